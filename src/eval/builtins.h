@@ -1,0 +1,37 @@
+// The eleven built-in functions and the random generator behind random.
+#pragma once
+
+#include <cstdint>
+
+#include "eval/value.h"
+
+enum Builtin : int32_t {
+    BUILTIN_SQRT = 0,
+    BUILTIN_ABS = 1,
+    BUILTIN_MIN = 2,
+    BUILTIN_MAX = 3,
+    BUILTIN_FLOOR = 4,
+    BUILTIN_ROUND = 5,
+    BUILTIN_RANDOM = 6,
+    BUILTIN_LEN = 7,
+    BUILTIN_NUM = 8,
+    BUILTIN_STR = 9,
+    BUILTIN_ADD = 10,
+    BUILTIN_COUNT = 11,
+};
+
+// Names of the built-ins in Builtin order.
+extern const char* const builtin_texts[BUILTIN_COUNT];
+
+// Calls the built-in with its already evaluated arguments: count check, then types from the
+// first argument, then the operation. Raises the built-ins' errors.
+Value call_builtin(Builtin builtin, const Value* args, int32_t arg_count);
+
+// Seeds InterpState.random_state from the time, the processor time and a stack address.
+void seed_random();
+
+// Advances InterpState.random_state one xorshift64* step and returns the new state.
+uint64_t random_step();
+
+// Maps a generator output to a whole number from low to high inclusive (low <= high, both whole).
+double random_in_range(uint64_t output, double low, double high);

@@ -1,0 +1,34 @@
+// The expression parser: recursive descent over the current line's tokens, one routine per
+// precedence level (or, and, not with one comparison, sum, product, unary with subscripts,
+// primary).
+#pragma once
+
+#include "parse/records.h"
+#include "run/interp.h"
+
+// Nested parentheses, brackets, minus signs and nots deeper than this on one line are refused
+// with "expression nested too deep", so parsing and evaluation stay within the native stack.
+constexpr int32_t MAX_EXPRESSION_NESTING = 200;
+
+// Parses the longest expression starting at InterpState.token_pos and leaves token_pos on the
+// first token after it; never null. Does not check what follows. Raises the expression errors
+// at InterpState.cur_line.
+Node* parse_expression();
+
+// Reading the current token, for the expression parser, the statement parser and the
+// declarations alike.
+
+// The token at the parsers' read cursor, InterpState.token_pos.
+inline const Token& current_token() { return InterpState.tokens[InterpState.token_pos]; }
+
+// True when the current token is the symbol with this code (its byte, or an OP_ code).
+inline bool current_is_symbol(int32_t symbol) {
+    const Token& token = current_token();
+    return token.kind == TOK_SYMBOL && token.symbol == symbol;
+}
+
+// True when the current token is the name of this keyword.
+inline bool current_is_keyword(Keyword keyword) {
+    const Token& token = current_token();
+    return token.kind == TOK_NAME && token.text == keyword_name(keyword);
+}

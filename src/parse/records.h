@@ -1,0 +1,109 @@
+// The records of a parsed program: syntax-tree nodes (statements and expressions share one
+// record), units (one per loaded source file) and init definitions. All live in the arena for
+// the whole run; nodes and inits do not change once parsed.
+#pragma once
+
+#include <cstdint>
+
+#include "eval/value.h"
+#include "memory/names.h"
+
+// Statement kinds, for nodes that stand in a statement list.
+enum StatementKind : int32_t {
+    ST_PRINT = 0,
+    ST_ASSIGN = 1,
+    ST_INDEX_ASSIGN = 2,
+    ST_EXPR = 3,
+    ST_IF = 4,
+    ST_ELSE = 5,
+    ST_WHILE = 6,
+    ST_REPEAT = 7,
+    ST_FOR_RANGE = 8,
+    ST_FOR_IN = 9,
+    ST_BREAK = 10,
+    ST_CONTINUE = 11,
+    ST_RETURN = 12,
+    ST_LOAD = 13,
+    ST_TRIGGER = 14,
+    ST_CLEAR = 15,
+    ST_WAIT = 16,
+    ST_EXIT = 17,
+};
+
+// Expression kinds, for nodes that stand in an expression slot. The two numberings overlap;
+// where a node stands says which one applies.
+enum ExpressionKind : int32_t {
+    EX_CONST = 0,
+    EX_NAME = 1,
+    EX_NEG = 2,
+    EX_NOT = 3,
+    EX_AND = 4,
+    EX_OR = 5,
+    EX_BINARY = 6,
+    EX_LIST = 7,
+    EX_INDEX = 8,
+};
+
+// Limits of the language.
+constexpr int32_t MAX_PRINT_VALUES = 16;
+constexpr int32_t MAX_CALL_ARGUMENTS = 16;
+constexpr int32_t MAX_INIT_PARAMETERS = 16;
+constexpr int32_t MAX_PATH_PARTS = 16;
+constexpr int32_t MAX_LOAD_NAMES = 64;
+
+struct Node {
+    int32_t kind;       // StatementKind or ExpressionKind
+    int32_t line;       // statements: 1-based source line
+    int32_t op;         // EX_BINARY: operator as a Token.symbol code
+    Value constant;     // EX_CONST: the value
+    Node* expr;         // statements: first sub-expression
+    Node* expr2;        // statements: second sub-expression
+    Node* expr3;        // statements: third sub-expression
+    Name var_name;      // ST_ASSIGN, ST_FOR_RANGE, ST_FOR_IN: the variable assigned
+    Node* operand;      // EX_NEG, EX_NOT
+    Node* left;         // EX_AND, EX_OR, EX_BINARY: left operand; EX_INDEX: the value indexed
+    Node* right;        // EX_AND, EX_OR, EX_BINARY: right operand; EX_INDEX: the index
+    Node** items;       // ST_PRINT: values to print; EX_LIST: elements
+    int32_t item_count; // entries used in items
+    int32_t path_len;   // EX_NAME: parts of the dotted name
+    Name* path;         // EX_NAME: the dotted name, first part first
+    int32_t has_call;   // EX_NAME: 1 when written with parentheses
+    int32_t arg_count;  // EX_NAME: entries used in args
+    Node** args;        // EX_NAME: argument expressions, null when there are none
+    char** files;       // ST_LOAD: the file names as written
+    int32_t file_count; // ST_LOAD: entries in files
+    Node* body;         // compound statements: first statement of the indented block
+    Node* next_branch;  // ST_IF: the next else-if (ST_IF) or final else (ST_ELSE) branch
+    Node* next;         // statements: the next statement of the same block
+};
+
+struct GlobalVar;
+struct InitDef;
+
+struct Unit {
+    Name name;               // the file stem
+    const char* display_name; // the file name without directory, as used in messages
+    const char* dir_prefix;  // the path before the file name, separator included; "" if none
+    int32_t is_app;          // 1 for the app file, 0 for a module
+    int32_t finished;        // run time: 1 once the final phase of the unit has begun
+    Node* body;              // first statement of the top-level block, or null
+    InitDef* inits;          // every init of the file, nested ones included, in header order
+    GlobalVar* globals;      // run time: the unit's variables, newest first
+    Unit** loaded;           // run time: modules this unit's load statements reached, in order
+    int32_t loaded_count;    // entries used in loaded
+    int32_t loaded_capacity; // slots in loaded
+    Unit* next_loaded;       // run time: link of the registry InterpState.units
+};
+
+struct InitDef {
+    Name name;           // the init's name, unique within its unit
+    Name* params;        // parameter names in source order
+    int32_t param_count; // 0 to 16
+    int32_t line;        // line of the header
+    Node* body;          // first statement of the indented block, or null
+    InitDef* parent;     // innermost enclosing init, null at the top
+    InitDef* next;       // next init of the same unit in header order
+};
+
+// A new zero-filled node with kind and line set. Raises "out of memory".
+Node* new_node(int32_t kind, int32_t line);
