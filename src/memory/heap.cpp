@@ -6,6 +6,7 @@
 #include "run/interp.h"
 
 int64_t heap_fail_countdown = 0;
+int64_t heap_refusal_count = 0;
 
 static int64_t live_blocks = 0;
 
@@ -18,6 +19,7 @@ static bool request_must_fail() {
         heap_fail_countdown--;
         return false;
     }
+    heap_refusal_count++;
     return true; // stays at 1, so every later request fails too
 }
 

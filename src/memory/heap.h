@@ -19,5 +19,8 @@ void heap_free(void* block);
 // brings it to 0 fails (and so does every later one, until it is set again). 0 turns failing off.
 extern int64_t heap_fail_countdown;
 
+// Requests refused through heap_fail_countdown so far.
+extern int64_t heap_refusal_count;
+
 // Blocks taken and not yet released, over the whole process.
 int64_t heap_live_blocks();

@@ -1,0 +1,36 @@
+// Scratch programs and recorded runs for the unit tests.
+#include "support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+static std::string scratch_folder() {
+    static std::string folder;
+    if (folder.empty()) {
+        folder = (std::filesystem::temp_directory_path() /
+                  ("nuv-unit-" + std::to_string(getpid())))
+                     .string();
+        std::filesystem::create_directories(folder);
+    }
+    return folder;
+}
+
+std::string write_program(const std::string& name, const std::string& text) {
+    std::string path = scratch_folder() + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return path;
+}
+
+void record_output(const char* text, int32_t kind, void* user) {
+    static_cast<std::vector<OutputCall>*>(user)->push_back({text, kind});
+}
+
+RunRecord run_recorded(const std::string& path) {
+    RunRecord record;
+    record.result = run_program(path.c_str(), record_output, &record.calls);
+    return record;
+}
