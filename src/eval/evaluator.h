@@ -14,7 +14,8 @@ Value eval_expression(Unit* unit, Frame* frame, Node* node);
 
 // Calls init (an init of target) for the call node: evaluates the arguments in the caller's scope
 // (unit, frame), checks the count, the depth and the stop flag, and runs the body in target with
-// a new frame. Returns the returned value, or none.
+// a new frame. Returns the returned value, or none. A null call (a bare init name read as a
+// variable) passes no arguments.
 Value invoke_init(Unit* unit, Frame* frame, Node* call, InitDef* init, Unit* target);
 
 // The top-level init of unit named name, or null.

@@ -259,7 +259,6 @@ int main(int argc, char** argv) {
         return report("usage", {usage}, got, 1);
     }
 
-    std::string dir = program.substr(0, program.find_last_of('/'));
     std::string base = program.substr(0, program.size() - 4); // without ".nuv"
     Expectation expectation;
     if (!sidecar_expectation(base, edition, error_prefix, &expectation)) {
@@ -282,6 +281,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     command.push_back(program);
-    Outcome got = run_command(command, dir, timeout);
+    // Run from elsewhere than the program's folder, so that modules are found through the
+    // program's own path.
+    Outcome got = run_command(command, "/", timeout);
     return report(program, expectation.lines, got, expectation.has_error ? 1 : 0);
 }

@@ -33,7 +33,10 @@ const char* const MODULE_APP = "app twice:\n"
                                "        print \"fired\"\n"
                                "    clear\n";
 const char* const MODULE_HELPER = "module helper:\n"
-                                  "    print \"helper \", state\n"
+                                  "    if state == none:\n"
+                                  "        print \"helper final\"\n"
+                                  "    else:\n"
+                                  "        print \"helper \", state\n"
                                   "    init double(n):\n"
                                   "        return n * 2\n";
 
@@ -45,7 +48,7 @@ TEST(Embedding, TwoRunsInARowAreIdentical) {
     EXPECT_EQ(first.result, 0);
     EXPECT_EQ(lines_of(first), lines_of(second));
     EXPECT_EQ(lines_of(first), "0:helper start\n0:helper running\n0:[1, \"a\", [true], 42] 4\n"
-                               "0:fired\n2:\n0:helper \n");
+                               "2:\n0:fired\n0:helper final\n");
     EXPECT_EQ(heap_live_blocks(), 0);
 }
 
@@ -146,15 +149,14 @@ TEST(Embedding, StopRequests) {
     }
 }
 
-// 200 nested init calls, each evaluating an expression nested 100 levels deep.
+// 200 nested init calls, each made from inside an expression nested 100 levels deep.
 std::string deep_program() {
-    std::string nested = "n";
+    std::string minuses;
     for (int i = 0; i < 100; i++) {
-        nested = "-(" + nested + ")";
+        minuses += "-";
     }
-    return "app deep:\n    init f(n):\n        if n < 200:\n            return f(n + 1)\n"
-           "        return " +
-           nested + "\n    print f(1)\n";
+    return "app deep:\n    init f(n):\n        if n < 200:\n            return " + minuses +
+           "f(n + 1)\n        return n\n    print f(1)\n";
 }
 
 struct ThreadRun {

@@ -20,6 +20,8 @@ struct MemoryTest : testing::Test {
 };
 
 TEST_F(MemoryTest, ArenaChunkRules) {
+    // Use up the chunk that the run's names started, so the next request opens a fresh one.
+    arena_alloc(InterpState.arena.remaining);
     arena_alloc(8);
     void* first_chunk = InterpState.arena.chunks;
     EXPECT_EQ(InterpState.arena.remaining, ARENA_CHUNK_SIZE - 8);
@@ -87,6 +89,7 @@ TEST_F(MemoryTest, TextBufferGrowth) {
 TEST_F(MemoryTest, RefusedBlockRaisesOutOfMemory) {
     InterpState.cur_file = "t.nuv";
     InterpState.cur_line = 4;
+    arena_alloc(InterpState.arena.remaining);
     heap_fail_countdown = 1;
     try {
         arena_alloc(8);

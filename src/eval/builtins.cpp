@@ -1,0 +1,234 @@
+// The eleven built-in functions and the xorshift64* generator behind random.
+#include "eval/builtins.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "eval/evaluator.h"
+#include "memory/arena.h"
+#include "run/interp.h"
+
+const char* const builtin_texts[BUILTIN_COUNT] = {
+    "sqrt", "abs", "min", "max", "floor", "round", "random", "len", "num", "str", "add",
+};
+
+// Multiplier of the xorshift64* output scrambling.
+constexpr uint64_t RANDOM_MULTIPLIER = 0x2545F4914F6CDD1DULL;
+
+// Seed mixing: the time multiplier and the fallback that keeps the state away from 0.
+constexpr uint64_t SEED_TIME_MULTIPLIER = 0x5851F42D4C957F2DULL;
+constexpr uint64_t SEED_FALLBACK = 88172645463325252ULL;
+
+// Raises the count message unless the built-in got exactly expected arguments.
+static void expect_count(Builtin builtin, int32_t arg_count, int32_t expected) {
+    if (arg_count != expected) {
+        raise_error(MSG_WRONG_VALUE_COUNT, builtin_texts[builtin], expected, arg_count);
+    }
+}
+
+// Raises the none-here message for none.
+static void refuse_none(Value value) {
+    if (value.type == VAL_NONE) {
+        raise_error(MSG_NONE_NOT_ALLOWED_HERE);
+    }
+}
+
+// Halves go away from zero; the sums are computed in doubles.
+static double round_half_away(double x) {
+    return x < 0.0 ? -std::floor(0.5 - x) : std::floor(x + 0.5);
+}
+
+// min and max: the current value is replaced only by a strictly better argument, so the
+// earliest of equal values stays and a later NaN is never taken.
+static Value min_or_max(Builtin builtin, const Value* args, int32_t arg_count) {
+    if (arg_count < 2) {
+        raise_error(MSG_NEEDS_AT_LEAST, builtin_texts[builtin], 2);
+    }
+    double current = require_number(args[0]);
+    for (int32_t i = 1; i < arg_count; ++i) {
+        double next = require_number(args[i]);
+        if (builtin == BUILTIN_MIN ? current > next : next > current) {
+            current = next;
+        }
+    }
+    return make_number(current);
+}
+
+// random(a, b): a whole number between the bounds, which may come in either order.
+static Value random_between(const Value* args) {
+    double a = require_number(args[0]);
+    double b = require_number(args[1]);
+    double low = std::ceil(b < a ? b : a);
+    double high = std::floor(a > b ? a : b);
+    if (low > high) {
+        raise_error(MSG_NO_WHOLE_NUMBER_IN_RANGE);
+    }
+    return make_number(random_in_range(random_step(), low, high));
+}
+
+static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Spaces, an optional "-", digits, optionally "." and digits, spaces; anything else is none.
+static Value text_to_number(const char* text) {
+    const char* p = text;
+    while (*p == ' ') {
+        ++p;
+    }
+    const char* start = p;
+    if (*p == '-') {
+        ++p;
+    }
+    if (!is_digit(*p)) {
+        return make_none();
+    }
+    while (is_digit(*p)) {
+        ++p;
+    }
+    if (*p == '.') {
+        ++p;
+        if (!is_digit(*p)) {
+            return make_none();
+        }
+        while (is_digit(*p)) {
+            ++p;
+        }
+    }
+    while (*p == ' ') {
+        ++p;
+    }
+    if (*p != '\0') {
+        return make_none();
+    }
+    return make_number(strtod(start, nullptr));
+}
+
+static Value builtin_len(Value value) {
+    refuse_none(value);
+    if (value.type == VAL_TEXT) {
+        return make_number(utf8_length(value.text));
+    }
+    if (value.type != VAL_LIST) {
+        raise_error(MSG_LEN_NEEDS_TEXT_OR_LIST);
+    }
+    return make_number(value.list->count);
+}
+
+static Value builtin_num(Value value) {
+    refuse_none(value);
+    if (value.type == VAL_NUMBER) {
+        return value;
+    }
+    if (value.type != VAL_TEXT) {
+        raise_error(MSG_NUM_NEEDS_TEXT_OR_NUMBER);
+    }
+    return text_to_number(value.text);
+}
+
+// A text stays the same text; anything else is written into the conversion buffer and copied.
+static Value builtin_str(Value value) {
+    refuse_none(value);
+    if (value.type == VAL_TEXT) {
+        return value;
+    }
+    TextBuffer* buffer = &InterpState.convert_buffer;
+    buffer->length = 0;
+    text_append(buffer, "", 0);
+    value_to_text(buffer, value, false, 0);
+    return make_text(arena_copy(buffer->data, buffer->length));
+}
+
+static Value builtin_add(Value list, Value item) {
+    refuse_none(list);
+    if (list.type != VAL_LIST) {
+        raise_error(MSG_FIRST_VALUE_NOT_LIST, builtin_texts[BUILTIN_ADD]);
+    }
+    list_append(list.list, item);
+    return make_none();
+}
+
+// sqrt, abs, floor and round: exactly one number.
+static Value one_number(Builtin builtin, const Value* args, int32_t arg_count) {
+    expect_count(builtin, arg_count, 1);
+    double x = require_number(args[0]);
+    switch (builtin) {
+    case BUILTIN_SQRT:
+        if (x < 0.0) { // -0 passes
+            raise_error(MSG_SQRT_OF_NEGATIVE);
+        }
+        return make_number(std::sqrt(x));
+    case BUILTIN_ABS:
+        return make_number(std::fabs(x));
+    case BUILTIN_FLOOR:
+        return make_number(std::floor(x));
+    default:
+        return make_number(round_half_away(x));
+    }
+}
+
+Value call_builtin(Builtin builtin, const Value* args, int32_t arg_count) {
+    switch (builtin) {
+    case BUILTIN_SQRT:
+    case BUILTIN_ABS:
+    case BUILTIN_FLOOR:
+    case BUILTIN_ROUND:
+        return one_number(builtin, args, arg_count);
+    case BUILTIN_MIN:
+    case BUILTIN_MAX:
+        return min_or_max(builtin, args, arg_count);
+    case BUILTIN_RANDOM:
+        expect_count(builtin, arg_count, 2);
+        return random_between(args);
+    case BUILTIN_LEN:
+        expect_count(builtin, arg_count, 1);
+        return builtin_len(args[0]);
+    case BUILTIN_NUM:
+        expect_count(builtin, arg_count, 1);
+        return builtin_num(args[0]);
+    case BUILTIN_STR:
+        expect_count(builtin, arg_count, 1);
+        return builtin_str(args[0]);
+    case BUILTIN_ADD:
+        expect_count(builtin, arg_count, 2);
+        return builtin_add(args[0], args[1]);
+    case BUILTIN_COUNT:
+        break;
+    }
+    return make_none();
+}
+
+// One xorshift step of x (shifts 12, 25, 27); never turns a state other than 0 into 0.
+static uint64_t xorshift(uint64_t x) {
+    x ^= x >> 12;
+    x ^= x << 25;
+    x ^= x >> 27;
+    return x;
+}
+
+uint64_t random_step() {
+    InterpState.random_state = xorshift(InterpState.random_state);
+    return InterpState.random_state;
+}
+
+double random_in_range(uint64_t output, double low, double high) {
+    // the top 53 bits of the scrambled output, as a double in [0, 1)
+    double unit = static_cast<double>((output * RANDOM_MULTIPLIER) >> 11) * 0x1.0p-53;
+    double r = std::floor((high - low + 1.0) * unit) + low;
+    return high < r ? high : r;
+}
+
+void seed_random() {
+    int marker = 0; // its address adds the stack position to the seed
+    uint64_t t = static_cast<uint64_t>(static_cast<int64_t>(time(nullptr)));
+    uint64_t c = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(clock())));
+    uint64_t p = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&marker));
+    uint64_t s = (t * SEED_TIME_MULTIPLIER) ^ (c << 20) ^ (p << 7);
+    s ^= SEED_FALLBACK;
+    if (s == 0) {
+        s = SEED_FALLBACK;
+    }
+    for (int32_t i = 0; i < 8; ++i) {
+        s = xorshift(s);
+    }
+    InterpState.random_state = s;
+}

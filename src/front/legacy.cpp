@@ -1,0 +1,105 @@
+// Conversion of a source text from the edition's legacy encoding to UTF-8, by way of UTF-16 as
+// the counting unit: the text is measured in UTF-16 units first, the result is bounded by 3 bytes
+// per unit, and any failure leaves the caller with the text as read.
+#include "front/legacy.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "memory/arena.h"
+#include "memory/heap.h"
+#include "run/messages.h"
+
+namespace {
+
+// Bytes of UTF-16 produced per counting step.
+constexpr size_t COUNT_PIECE = 256;
+
+} // namespace
+
+// True when iconv_open refused the pair of encodings.
+static bool not_opened(iconv_t cd) { return cd == reinterpret_cast<iconv_t>(-1); }
+
+// Runs the whole input through cd into pieces of a local buffer and returns the number of bytes
+// produced, or 0 when the input holds a byte sequence that cd cannot convert.
+static uint64_t count_output_bytes(iconv_t cd, const char* input, size_t length) {
+    char piece[COUNT_PIECE];
+    char* in = const_cast<char*>(input);
+    size_t in_left = length;
+    uint64_t total = 0;
+    bool flushing = false; // input consumed; emptying the converter's shift state
+    for (;;) {
+        char* out = piece;
+        size_t out_left = sizeof piece;
+        size_t done = flushing ? iconv(cd, nullptr, nullptr, &out, &out_left)
+                               : iconv(cd, &in, &in_left, &out, &out_left);
+        total += sizeof piece - out_left;
+        if (done != static_cast<size_t>(-1)) {
+            if (flushing) {
+                return total;
+            }
+            flushing = true;
+        } else if (errno != E2BIG) {
+            return 0;
+        }
+    }
+}
+
+// Number of UTF-16 units of the legacy text, 0 when it cannot be converted.
+static uint64_t count_utf16_units(const char* text, size_t length) {
+    iconv_t cd = iconv_open("UTF-16LE", catalogue_legacy_encoding);
+    if (not_opened(cd)) {
+        return 0;
+    }
+    uint64_t bytes = count_output_bytes(cd, text, length);
+    iconv_close(cd);
+    return bytes / 2;
+}
+
+// Converts the length bytes at input from one encoding to another into output, at most capacity
+// bytes; returns the bytes written, or 0 when the conversion cannot be made in full.
+static uint64_t convert(const char* to, const char* from, const char* input, size_t length,
+                        char* output, size_t capacity) {
+    iconv_t cd = iconv_open(to, from);
+    if (not_opened(cd)) {
+        return 0;
+    }
+    char* in = const_cast<char*>(input);
+    size_t in_left = length;
+    char* out = output;
+    size_t out_left = capacity;
+    bool ok = iconv(cd, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1) &&
+              iconv(cd, nullptr, nullptr, &out, &out_left) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    return ok ? capacity - out_left : 0;
+}
+
+char* convert_legacy_text(const char* text) {
+    size_t length = strlen(text);
+    uint64_t units = count_utf16_units(text, length);
+    if (units == 0) {
+        return nullptr;
+    }
+    uint64_t bound = 3 * units;
+    char* result = static_cast<char*>(arena_alloc(round_up_8(bound + 1)));
+    char* wide = static_cast<char*>(heap_resize(nullptr, 2 * units));
+    if (wide == nullptr) {
+        return nullptr;
+    }
+    // Nothing below raises, so the temporary block is freed on every path.
+    uint64_t wide_bytes =
+        convert("UTF-16LE", catalogue_legacy_encoding, text, length, wide, 2 * units);
+    uint64_t produced = 0;
+    if (wide_bytes != 0) {
+        produced = convert("UTF-8", "UTF-16LE", wide, wide_bytes, result, bound);
+    }
+    heap_free(wide);
+    if (produced == 0) {
+        return nullptr;
+    }
+    result[produced] = '\0';
+    return result;
+}

@@ -1,0 +1,157 @@
+// Declarations: init headers define inits of the parsing unit (no statement node), trigger headers
+// become ST_TRIGGER statements, and load lines, read from their raw text rather than from tokens,
+// become ST_LOAD statements.
+#include "parse/declarations.h"
+
+#include "front/tokenizer.h"
+#include "memory/arena.h"
+#include "parse/expr_parser.h"
+#include "parse/stmt_parser.h"
+#include "run/interp.h"
+
+// True when name is one of the eleven built-in function names.
+static bool is_builtin_name(Name name) {
+    for (int32_t i = 0; i < BUILTIN_COUNT; i++) {
+        if (name == InterpState.builtin_names[i])
+            return true;
+    }
+    return false;
+}
+
+// The init's name at the current token, checked against keywords, the unit's own name, the
+// built-in names and every init the unit already has, nested ones included.
+static Name read_init_name() {
+    const Token& token = current_token();
+    if (token.kind != TOK_NAME)
+        raise_error(MSG_NAME_EXPECTED);
+    Name name = token.text;
+    if (is_keyword(name))
+        raise_error(MSG_CANNOT_BE_USED_HERE, name);
+    if (name == InterpState.parsing_unit->name)
+        raise_error(MSG_INIT_IS_MODULE_NAME, name);
+    if (is_builtin_name(name))
+        raise_error(MSG_INIT_IS_BUILTIN, name);
+    for (InitDef* other = InterpState.parsing_unit->inits; other != nullptr; other = other->next) {
+        if (other->name == name)
+            raise_error(MSG_INIT_CLASHES_INIT, name);
+    }
+    InterpState.token_pos++;
+    return name;
+}
+
+// [ "(" [ PARAM { "," PARAM } ] ")" ] into params (room for 16); returns their count.
+static int32_t read_parameters(Name* params) {
+    if (current_token().kind != TOK_SYMBOL)
+        raise_error(MSG_EXPECTED, ":");
+    if (!current_is_symbol('('))
+        return 0;
+    InterpState.token_pos++;
+    int32_t count = 0;
+    if (!current_is_symbol(')')) {
+        for (;;) {
+            const Token& token = current_token();
+            if (token.kind != TOK_NAME)
+                raise_error(MSG_NAME_EXPECTED);
+            if (is_keyword(token.text))
+                raise_error(MSG_CANNOT_BE_USED_HERE, token.text);
+            params[count++] = token.text;
+            InterpState.token_pos++;
+            if (!current_is_symbol(','))
+                break;
+            InterpState.token_pos++;
+            if (count == MAX_INIT_PARAMETERS)
+                raise_error(MSG_TOO_MANY_VALUES, MAX_INIT_PARAMETERS);
+        }
+        if (!current_is_symbol(')'))
+            raise_error(MSG_EXPECTED, ")");
+    }
+    InterpState.token_pos++;
+    return count;
+}
+
+// A new init inside the innermost init being parsed, appended to the parsing unit's inits.
+static InitDef* add_init(Name name, const Name* params, int32_t param_count, int32_t line) {
+    InitDef* init = arena_new<InitDef>();
+    init->name = name;
+    init->params = arena_new_array<Name>(param_count > 0 ? param_count : 1);
+    for (int32_t i = 0; i < param_count; i++)
+        init->params[i] = params[i];
+    init->param_count = param_count;
+    init->line = line;
+    init->parent = InterpState.parsing_init;
+    InitDef** link = &InterpState.parsing_unit->inits;
+    while (*link != nullptr)
+        link = &(*link)->next;
+    *link = init;
+    return init;
+}
+
+// init NAME [ "(" [ PARAM { "," PARAM } ] ")" ] ":" [ NEWLINE body ]
+void parse_init_header(int32_t level, int32_t line) {
+    InterpState.token_pos = 1;
+    Name name = read_init_name();
+    Name params[MAX_INIT_PARAMETERS];
+    int32_t param_count = read_parameters(params);
+    expect_colon_then_end();
+    InitDef* init = add_init(name, params, param_count, line);
+    // The body is optional: an init with no deeper line below it has a null body.
+    InitDef* enclosing = InterpState.parsing_init;
+    InterpState.parsing_init = init;
+    if (InterpState.line_pos < InterpState.line_count &&
+        InterpState.lines[InterpState.line_pos].level > level) {
+        init->body = parse_block(level + 1);
+    }
+    InterpState.parsing_init = enclosing;
+}
+
+// trigger COND [ "until" COUNT ] ":" NEWLINE body
+Node* parse_trigger_header(int32_t level, int32_t line) {
+    if (InterpState.parsing_init != nullptr)
+        raise_error(MSG_TRIGGER_INSIDE_INIT);
+    InterpState.token_pos = 1;
+    Node* node = new_node(ST_TRIGGER, line);
+    node->expr = parse_expression();
+    if (current_token().kind == TOK_NAME) {
+        if (!current_is_keyword(KW_UNTIL))
+            raise_error(MSG_EXPECTED, ":");
+        InterpState.token_pos++;
+        node->expr2 = parse_expression();
+    }
+    expect_colon_then_end();
+    node->body = parse_body(level, line);
+    return node;
+}
+
+static bool is_separator(char c) { return c == ' ' || c == '\t'; }
+
+// load FILE { FILE }: every run of bytes between blanks and tabs is one file name, whatever
+// it holds; whether it names a loadable file is decided when the statement runs.
+Node* parse_load_line(const char* text, int32_t level, int32_t line) {
+    if (level != 1)
+        raise_error(MSG_LOAD_NOT_AT_TOP_LEVEL);
+    const char* starts[MAX_LOAD_NAMES];
+    uint64_t lengths[MAX_LOAD_NAMES];
+    int32_t count = 0;
+    const char* cursor = text + 4; // after "load"
+    for (;;) {
+        while (is_separator(*cursor))
+            cursor++;
+        if (*cursor == '\0')
+            break;
+        if (count == MAX_LOAD_NAMES)
+            raise_error(MSG_UNEXPECTED_TEXT);
+        starts[count] = cursor;
+        while (*cursor != '\0' && !is_separator(*cursor))
+            cursor++;
+        lengths[count] = static_cast<uint64_t>(cursor - starts[count]);
+        count++;
+    }
+    if (count == 0)
+        raise_error(MSG_LOAD_NEEDS_NUV_FILE);
+    Node* node = new_node(ST_LOAD, line);
+    node->files = arena_new_array<char*>(count);
+    for (int32_t i = 0; i < count; i++)
+        node->files[i] = arena_copy(starts[i], lengths[i]);
+    node->file_count = count;
+    return node;
+}

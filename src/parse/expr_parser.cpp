@@ -1,0 +1,260 @@
+// The expression parser: one routine per precedence level, from "or" down to the primaries, over
+// the tokens of the current line. Binary levels loop, so long chains such as 1 + 1 + 1 cost no
+// native stack; only parentheses, brackets, calls, "-" and "not" recurse, and those are bounded
+// by InterpState.expression_nesting.
+#include "parse/expr_parser.h"
+
+#include "front/tokenizer.h"
+#include "memory/arena.h"
+#include "run/interp.h"
+
+// Requires the closing symbol ")" or "]" and consumes it.
+static void expect_closing(int32_t symbol) {
+    if (!current_is_symbol(symbol)) {
+        raise_error(MSG_EXPECTED, symbol == ')' ? ")" : "]");
+    }
+    InterpState.token_pos++;
+}
+
+// One more level of parentheses, brackets, "-" or "not"; refuses the level past the bound.
+static void enter_nesting() {
+    if (InterpState.expression_nesting >= MAX_EXPRESSION_NESTING) {
+        raise_error(MSG_EXPRESSION_TOO_DEEP);
+    }
+    InterpState.expression_nesting++;
+}
+
+static void leave_nesting() { InterpState.expression_nesting--; }
+
+static Node* new_expression(int32_t kind) { return new_node(kind, 0); }
+
+static Node* new_pair(int32_t kind, Node* left, Node* right) {
+    Node* node = new_expression(kind);
+    node->left = left;
+    node->right = right;
+    return node;
+}
+
+static Node* new_binary(int32_t op, Node* left, Node* right) {
+    Node* node = new_pair(EX_BINARY, left, right);
+    node->op = op;
+    return node;
+}
+
+static Node* new_constant(Value value) {
+    Node* node = new_expression(EX_CONST);
+    node->constant = value;
+    return node;
+}
+
+// [ EXPR { "," EXPR } ] CLOSING, after the opening symbol. Returns the expressions (null when
+// there are none) and their count in *count; limit 0 means no limit.
+static Node** parse_list(int32_t closing, int32_t limit, int32_t* count) {
+    *count = 0;
+    if (current_is_symbol(closing)) {
+        InterpState.token_pos++;
+        return nullptr;
+    }
+    int64_t room = 8;
+    Node** items = arena_new_array<Node*>(room);
+    for (;;) {
+        if (*count == room) {
+            Node** grown = arena_new_array<Node*>(room * 2);
+            for (int32_t i = 0; i < *count; i++)
+                grown[i] = items[i];
+            items = grown;
+            room *= 2;
+        }
+        items[(*count)++] = parse_expression();
+        if (!current_is_symbol(','))
+            break;
+        InterpState.token_pos++;
+        if (limit != 0 && *count == limit)
+            raise_error(MSG_TOO_MANY_VALUES, limit);
+    }
+    expect_closing(closing);
+    return items;
+}
+
+// NAME { "." NAME } [ "(" ARGS ")" ]
+static Node* parse_name_path() {
+    Name parts[MAX_PATH_PARTS];
+    int32_t part_count = 0;
+    parts[part_count++] = current_token().text;
+    InterpState.token_pos++;
+    while (current_is_symbol('.')) {
+        InterpState.token_pos++;
+        if (part_count == MAX_PATH_PARTS)
+            raise_error(MSG_UNEXPECTED_TEXT);
+        const Token& token = current_token();
+        if (token.kind != TOK_NAME)
+            raise_error(MSG_NAME_EXPECTED);
+        if (is_keyword(token.text))
+            raise_error(MSG_CANNOT_BE_USED_HERE, token.text);
+        parts[part_count++] = token.text;
+        InterpState.token_pos++;
+    }
+    Node* node = new_expression(EX_NAME);
+    node->path = arena_new_array<Name>(part_count);
+    for (int32_t i = 0; i < part_count; i++)
+        node->path[i] = parts[i];
+    node->path_len = part_count;
+    if (current_is_symbol('(')) {
+        InterpState.token_pos++;
+        node->has_call = 1;
+        node->args = parse_list(')', MAX_CALL_ARGUMENTS, &node->arg_count);
+    }
+    return node;
+}
+
+// A name: true, false, none, another keyword (refused) or a name path.
+static Node* parse_name_primary() {
+    Name name = current_token().text;
+    if (name == keyword_name(KW_TRUE) || name == keyword_name(KW_FALSE)) {
+        InterpState.token_pos++;
+        return new_constant(make_bool(name == keyword_name(KW_TRUE)));
+    }
+    if (name == keyword_name(KW_NONE)) {
+        InterpState.token_pos++;
+        return new_constant(make_none());
+    }
+    if (is_keyword(name))
+        raise_error(MSG_CANNOT_BE_USED_HERE, name);
+    return parse_name_path();
+}
+
+// NUMBER | TEXT | NAME-PATH | true | false | none | "(" EXPR ")" | "[" LIST "]"
+static Node* parse_primary() {
+    const Token& token = current_token();
+    switch (token.kind) {
+    case TOK_NUMBER:
+        InterpState.token_pos++;
+        return new_constant(make_number(token.number));
+    case TOK_TEXT:
+        // The tokenizer's arena copy is the constant's text; nothing is copied again.
+        InterpState.token_pos++;
+        return new_constant(make_text(token.text));
+    case TOK_NAME:
+        return parse_name_primary();
+    case TOK_SYMBOL:
+        if (token.symbol == '(') {
+            InterpState.token_pos++;
+            Node* inner = parse_expression();
+            expect_closing(')');
+            return inner; // parentheses make no node of their own
+        }
+        if (token.symbol == '[') {
+            InterpState.token_pos++;
+            Node* list = new_expression(EX_LIST);
+            list->items = parse_list(']', 0, &list->item_count);
+            return list;
+        }
+        break;
+    case TOK_END:
+        break;
+    }
+    raise_error(MSG_VALUE_EXPECTED);
+}
+
+// "-" UNARY | PRIMARY { "[" EXPR "]" }
+static Node* parse_unary() {
+    guard_native_stack();
+    if (current_is_symbol('-')) {
+        InterpState.token_pos++;
+        enter_nesting();
+        Node* node = new_expression(EX_NEG);
+        node->operand = parse_unary();
+        leave_nesting();
+        return node;
+    }
+    Node* node = parse_primary();
+    while (current_is_symbol('[')) {
+        InterpState.token_pos++;
+        Node* index = parse_expression();
+        expect_closing(']');
+        node = new_pair(EX_INDEX, node, index);
+    }
+    return node;
+}
+
+// UNARY { ( "*" | "/" | "%" ) UNARY }
+static Node* parse_product() {
+    Node* node = parse_unary();
+    while (current_is_symbol('*') || current_is_symbol('/') || current_is_symbol('%')) {
+        int32_t op = current_token().symbol;
+        InterpState.token_pos++;
+        node = new_binary(op, node, parse_unary());
+    }
+    return node;
+}
+
+// PRODUCT { ( "+" | "-" ) PRODUCT }
+static Node* parse_sum() {
+    Node* node = parse_product();
+    while (current_is_symbol('+') || current_is_symbol('-')) {
+        int32_t op = current_token().symbol;
+        InterpState.token_pos++;
+        node = new_binary(op, node, parse_product());
+    }
+    return node;
+}
+
+static bool is_comparison(const Token& token) {
+    if (token.kind != TOK_SYMBOL)
+        return false;
+    switch (token.symbol) {
+    case '<':
+    case '>':
+    case OP_EQ:
+    case OP_NE:
+    case OP_LE:
+    case OP_GE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// "not" NOT | SUM [ COMPARISON SUM ]
+static Node* parse_not() {
+    guard_native_stack();
+    if (current_is_keyword(KW_NOT)) {
+        InterpState.token_pos++;
+        enter_nesting();
+        Node* node = new_expression(EX_NOT);
+        node->operand = parse_not();
+        leave_nesting();
+        return node;
+    }
+    Node* node = parse_sum();
+    // At most one comparison: in a < b < c the second "<" is left to the caller.
+    if (is_comparison(current_token())) {
+        int32_t op = current_token().symbol;
+        InterpState.token_pos++;
+        node = new_binary(op, node, parse_sum());
+    }
+    return node;
+}
+
+// NOT { "and" NOT }
+static Node* parse_and() {
+    Node* node = parse_not();
+    while (current_is_keyword(KW_AND)) {
+        InterpState.token_pos++;
+        node = new_pair(EX_AND, node, parse_not());
+    }
+    return node;
+}
+
+// AND { "or" AND }
+Node* parse_expression() {
+    guard_native_stack();
+    enter_nesting();
+    Node* node = parse_and();
+    while (current_is_keyword(KW_OR)) {
+        InterpState.token_pos++;
+        node = new_pair(EX_OR, node, parse_and());
+    }
+    leave_nesting();
+    return node;
+}

@@ -1,0 +1,181 @@
+// The shape of expression trees: precedence, associativity, where parsing stops, and the fields
+// that a program cannot observe (a parenthesised name is the name node itself, a call without
+// arguments has no argument array, a text constant keeps the tokenizer's own text).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "front/tokenizer.h"
+#include "parse/expr_parser.h"
+#include "parse/records.h"
+#include "run/interp.h"
+
+namespace {
+
+std::string operator_text(int32_t op) {
+    switch (op) {
+    case OP_EQ:
+        return "==";
+    case OP_NE:
+        return "!=";
+    case OP_LE:
+        return "<=";
+    case OP_GE:
+        return ">=";
+    default:
+        return std::string(1, static_cast<char>(op));
+    }
+}
+
+// True when text is the very pointer that some token of the current line carries.
+bool is_token_text(const char* text) {
+    for (int32_t i = 0; i < InterpState.token_count; i++) {
+        if (InterpState.tokens[i].text == text)
+            return true;
+    }
+    return false;
+}
+
+std::string constant_text(const Value& value) {
+    switch (value.type) {
+    case VAL_NUMBER: {
+        char buffer[32];
+        snprintf(buffer, sizeof buffer, "%g", value.number);
+        return buffer;
+    }
+    case VAL_TEXT:
+        return std::string("\"") + value.text + (is_token_text(value.text) ? "\"" : "\"(copy)");
+    case VAL_BOOL:
+        return value.number == 1.0 ? "true" : value.number == 0.0 ? "false" : "bool?";
+    case VAL_NONE:
+        return "none";
+    default:
+        return "?";
+    }
+}
+
+std::string tree_text(const Node* node);
+
+// " X Y ..." for an array of expressions.
+std::string items_text(Node* const* items, int32_t count) {
+    std::string text;
+    for (int32_t i = 0; i < count; i++)
+        text += " " + tree_text(items[i]);
+    return text;
+}
+
+// Prefix form: constants and plain names as written, everything else "(kind children...)".
+// A call whose argument array is missing prints "(call f)"; an empty but allocated one adds
+// " []" so the two can be told apart.
+std::string tree_text(const Node* node) {
+    switch (node->kind) {
+    case EX_CONST:
+        return constant_text(node->constant);
+    case EX_NAME: {
+        std::string path = node->path[0];
+        for (int32_t i = 1; i < node->path_len; i++)
+            path += std::string(".") + node->path[i];
+        if (node->has_call == 0)
+            return path;
+        std::string empty_args = node->args != nullptr && node->arg_count == 0 ? " []" : "";
+        return "(call " + path + empty_args + items_text(node->args, node->arg_count) + ")";
+    }
+    case EX_NEG:
+        return "(neg " + tree_text(node->operand) + ")";
+    case EX_NOT:
+        return "(not " + tree_text(node->operand) + ")";
+    case EX_AND:
+        return "(and " + tree_text(node->left) + " " + tree_text(node->right) + ")";
+    case EX_OR:
+        return "(or " + tree_text(node->left) + " " + tree_text(node->right) + ")";
+    case EX_BINARY:
+        return "(" + operator_text(node->op) + " " + tree_text(node->left) + " " +
+               tree_text(node->right) + ")";
+    case EX_LIST:
+        return "[" + items_text(node->items, node->item_count) + " ]";
+    case EX_INDEX:
+        return "(index " + tree_text(node->left) + " " + tree_text(node->right) + ")";
+    default:
+        return "?";
+    }
+}
+
+// The token the parser stopped on, with its position: "end", a symbol or a name.
+std::string stop_text() {
+    const Token& token = InterpState.tokens[InterpState.token_pos];
+    std::string where = std::to_string(InterpState.token_pos) + ":";
+    switch (token.kind) {
+    case TOK_END:
+        return where + "end";
+    case TOK_SYMBOL:
+        return where + operator_text(token.symbol);
+    case TOK_NAME:
+        return where + token.text;
+    default:
+        return where + "value";
+    }
+}
+
+// Parses one line as an expression: "TREE | STOP", or "error: TEXT".
+std::string parse_line(const char* line) {
+    begin_run_state(nullptr, nullptr);
+    std::string result;
+    try {
+        tokenize_line(line);
+        const Node* root = parse_expression();
+        result = tree_text(root) + " | " + stop_text();
+    } catch (const Unwind&) {
+        result = std::string("error: ") + InterpState.error_text;
+    }
+    end_run_state();
+    return result;
+}
+
+struct ShapeCase {
+    const char* line;     // the expression's source
+    const char* expected; // tree and stopping token
+};
+
+const ShapeCase shape_cases[] = {
+    // Precedence and left associativity.
+    {"1 + 2 * 3", "(+ 1 (* 2 3)) | 5:end"},
+    {"10 - 4 - 3", "(- (- 10 4) 3) | 5:end"},
+    {"2 * 3 % 4", "(% (* 2 3) 4) | 5:end"},
+    {"a or b and c", "(or a (and b c)) | 5:end"},
+    {"a and b or c", "(or (and a b) c) | 5:end"},
+    {"not a == b", "(not (== a b)) | 4:end"},
+    {"not a and b", "(and (not a) b) | 4:end"},
+    {"not not a", "(not (not a)) | 3:end"},
+    // A minus sign negates the whole subscripted primary.
+    {"-x[0]", "(neg (index x 0)) | 5:end"},
+    {"- -x", "(neg (neg x)) | 3:end"},
+    {"-2 * 3", "(* (neg 2) 3) | 4:end"},
+    {"2 * -3", "(* 2 (neg 3)) | 4:end"},
+    // Parentheses make no node.
+    {"(a)", "a | 3:end"},
+    {"(1 + 2) * 3", "(* (+ 1 2) 3) | 7:end"},
+    // Calls, paths, lists and subscript chains.
+    {"f()", "(call f) | 3:end"},
+    {"f (x)", "(call f x) | 4:end"},
+    {"a.b.c(1, 2)", "(call a.b.c 1 2) | 10:end"},
+    {"f(x)[0][1]", "(index (index (call f x) 0) 1) | 10:end"},
+    {"[1, 2][0]", "(index [ 1 2 ] 0) | 8:end"},
+    {"[]", "[ ] | 2:end"},
+    {"\"ab\"[1]", "(index \"ab\" 1) | 4:end"},
+    // Where parsing stops: one comparison only, no call after a constant or parentheses.
+    {"a < b < c", "(< a b) | 3:<"},
+    {"true.x", "true | 1:."},
+    {"(f)(x)", "f | 3:("},
+    {"x = 1", "x | 1:="},
+    {"none", "none | 1:end"},
+    {"false", "false | 1:end"},
+};
+
+TEST(ParseExpression, TreeShapes) {
+    for (const ShapeCase& shape : shape_cases) {
+        EXPECT_EQ(parse_line(shape.line), shape.expected) << "for: " << shape.line;
+    }
+}
+
+} // namespace
