@@ -7,6 +7,7 @@
 
 #include "eval/builtins.h"
 #include "exec/executor.h"
+#include "exec/modules.h"
 #include "memory/arena.h"
 #include "memory/heap.h"
 #include "run/interp.h"
@@ -37,16 +38,6 @@ static InitDef* find_nested_init(Unit* unit, InitDef* parent, Name name) {
     for (InitDef* init = unit->inits; init != nullptr; init = init->next) {
         if (init->name == name && init->parent == parent) {
             return init;
-        }
-    }
-    return nullptr;
-}
-
-// The module named name among those this unit loaded itself, or null.
-static Unit* find_loaded_module(Unit* unit, Name name) {
-    for (int32_t i = 0; i < unit->loaded_count; ++i) {
-        if (unit->loaded[i]->name == name) {
-            return unit->loaded[i];
         }
     }
     return nullptr;

@@ -3,6 +3,7 @@
 #include "eval/scope.h"
 
 #include "eval/evaluator.h"
+#include "exec/modules.h"
 #include "memory/arena.h"
 #include "memory/heap.h"
 #include "run/interp.h"
@@ -15,19 +16,6 @@ static LocalVar* find_local(Frame* frame, Name name) {
         }
     }
     return nullptr;
-}
-
-// True when name is the unit's own name or that of a module this unit loaded.
-static bool is_module_name(const Unit* unit, Name name) {
-    if (unit->name == name) {
-        return true;
-    }
-    for (int32_t i = 0; i < unit->loaded_count; ++i) {
-        if (unit->loaded[i]->name == name) {
-            return true;
-        }
-    }
-    return false;
 }
 
 GlobalVar* find_global(Unit* unit, Name name) {
@@ -63,7 +51,7 @@ void frame_add_local(Frame* frame, Name name, Value value) {
 }
 
 void assign_variable(Unit* unit, Frame* frame, Name name, Value value) {
-    if (is_module_name(unit, name)) {
+    if (name == unit->name || find_loaded_module(unit, name) != nullptr) {
         raise_error(MSG_MODULE_NAME_AS_VARIABLE, name);
     }
     if (find_any_init(unit, name) != nullptr) {

@@ -33,16 +33,6 @@ static Name stem_of_load_name(const char* file) {
     return intern_name(part, static_cast<int32_t>(part_length - NUV_ENDING_LENGTH));
 }
 
-// The unit in unit's loaded list named name, or null.
-static Unit* find_loaded(Unit* unit, Name name) {
-    for (int32_t i = 0; i < unit->loaded_count; i++) {
-        if (unit->loaded[i]->name == name) {
-            return unit->loaded[i];
-        }
-    }
-    return nullptr;
-}
-
 // The registered module named name, or null.
 static Unit* find_registered(Name name) {
     for (Unit* module = InterpState.units; module != nullptr; module = module->next_loaded) {
@@ -101,7 +91,7 @@ static void add_loaded(Unit* unit, Unit* module) {
 // cycle ends.
 static void load_one(Unit* unit, const char* file) {
     Name stem = stem_of_load_name(file);
-    if (find_loaded(unit, stem) != nullptr) {
+    if (find_loaded_module(unit, stem) != nullptr) {
         return;
     }
     check_clashes(unit, stem);
@@ -115,6 +105,15 @@ static void load_one(Unit* unit, const char* file) {
         run_unit_phase(module, "start");
         run_unit_phase(module, "running");
     }
+}
+
+Unit* find_loaded_module(Unit* unit, Name name) {
+    for (int32_t i = 0; i < unit->loaded_count; i++) {
+        if (unit->loaded[i]->name == name) {
+            return unit->loaded[i];
+        }
+    }
+    return nullptr;
 }
 
 void exec_load(Unit* unit, Node* statement) {

@@ -4,6 +4,9 @@
 
 #include "parse/records.h"
 
+// The module named name among those that unit's load statements reached, or null.
+Unit* find_loaded_module(Unit* unit, Name name);
+
 // Carries out a load statement for unit: checks, finds or reads each named module, records it
 // and starts new ones (start, then running) before the next name.
 void exec_load(Unit* unit, Node* statement);
