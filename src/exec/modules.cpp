@@ -20,8 +20,8 @@ constexpr int32_t LOADED_FIRST_CAPACITY = 4;
 constexpr size_t NUV_ENDING_LENGTH = 4;
 
 // The interned stem of a load name: its file part (what follows the last '/', '\\' or ':', the
-// same part from which the loader takes the module's name) without ".nuv". Raises "load needs a .nuv file
-// name" when the whole name does not end in ".nuv" or its file part is ".nuv" alone.
+// same part from which the loader takes the module's name) without ".nuv". Raises "load needs a
+// .nuv file name" when the whole name does not end in ".nuv" or its file part is ".nuv" alone.
 static Name stem_of_load_name(const char* file) {
     size_t length = std::strlen(file);
     const char* part = display_name_of(file);

@@ -6,8 +6,10 @@
 #include "parse/records.h"
 #include "run/interp.h"
 
-// Nested parentheses, brackets, minus signs and nots deeper than this on one line are refused
-// with "expression nested too deep", so parsing and evaluation stay within the native stack.
+// Deepest nesting of one expression: the whole expression is the first level, and every
+// parenthesis, bracket, call, minus sign and not inside it opens one more. A deeper expression is
+// refused with "expression nested too deep", so parsing and evaluation stay within the native
+// stack.
 constexpr int32_t MAX_EXPRESSION_NESTING = 200;
 
 // Parses the longest expression starting at InterpState.token_pos and leaves token_pos on the

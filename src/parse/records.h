@@ -81,18 +81,18 @@ struct GlobalVar;
 struct InitDef;
 
 struct Unit {
-    Name name;               // the file stem
+    Name name;                // the file stem
     const char* display_name; // the file name without directory, as used in messages
-    const char* dir_prefix;  // the path before the file name, separator included; "" if none
-    int32_t is_app;          // 1 for the app file, 0 for a module
-    int32_t finished;        // run time: 1 once the final phase of the unit has begun
-    Node* body;              // first statement of the top-level block, or null
-    InitDef* inits;          // every init of the file, nested ones included, in header order
-    GlobalVar* globals;      // run time: the unit's variables, newest first
-    Unit** loaded;           // run time: modules this unit's load statements reached, in order
-    int32_t loaded_count;    // entries used in loaded
-    int32_t loaded_capacity; // slots in loaded
-    Unit* next_loaded;       // run time: link of the registry InterpState.units
+    const char* dir_prefix;   // the path before the file name, separator included; "" if none
+    int32_t is_app;           // 1 for the app file, 0 for a module
+    int32_t finished;         // run time: 1 once the final phase of the unit has begun
+    Node* body;               // first statement of the top-level block, or null
+    InitDef* inits;           // every init of the file, nested ones included, in header order
+    GlobalVar* globals;       // run time: the unit's variables, newest first
+    Unit** loaded;            // run time: modules this unit's load statements reached, in order
+    int32_t loaded_count;     // entries used in loaded
+    int32_t loaded_capacity;  // slots in loaded
+    Unit* next_loaded;        // run time: link of the registry InterpState.units
 };
 
 struct InitDef {

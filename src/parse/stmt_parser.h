@@ -14,7 +14,8 @@ constexpr int32_t MAX_BLOCK_LEVEL = 100;
 Node* parse_block(int32_t level);
 
 // The three rules shared with the declarations, on the current token.
-void expect_end_of_line();          // "unexpected text at the end of the line" unless at the end
-void expect_colon_then_end();       // "':' expected", then the end rule
-Node* parse_body(int32_t level, int32_t header_line); // body rule: next entry deeper, else
-                                                      // "an indented body is needed below this line"
+void expect_end_of_line();    // "unexpected text at the end of the line" unless at the end
+void expect_colon_then_end(); // "':' expected", then the end rule
+Node* parse_body(int32_t level,
+                 int32_t header_line); // body rule: next entry deeper, else
+                                       // "an indented body is needed below this line"

@@ -13,12 +13,14 @@ const char* const message_texts[] = {
     /* MSG_INDENTATION_NOT_MULTIPLE */ "indentation must be a multiple of 4 spaces",
     /* MSG_CANNOT_OPEN_FILE */ "cannot open the file",
     /* MSG_FILE_NOT_FOUND */ "file %s not found",
-    /* MSG_BAD_FILE_NAME */ "a file name must start with a letter and use only letters, digits and _",
+    /* MSG_BAD_FILE_NAME */
+    "a file name must start with a letter and use only letters, digits and _",
     /* MSG_BAD_HEADER */ "the first line must be \"%s %s:\"",
     /* MSG_NOTHING_OUTSIDE */ "nothing may be written outside the %s",
     /* MSG_PARAMETER_CLASHES_INIT */ "argument name '%s' clashes with an init name",
     /* MSG_QUOTE_NOT_CLOSED */ "the quote is not closed",
-    /* MSG_ONLY_ASCII_OUTSIDE_QUOTES */ "outside quotes only letters, digits and symbols are allowed",
+    /* MSG_ONLY_ASCII_OUTSIDE_QUOTES */
+    "outside quotes only letters, digits and symbols are allowed",
     /* MSG_UNKNOWN_CHARACTER */ "unknown character '%c'",
     /* MSG_UNEXPECTED_TEXT */ "unexpected text at the end of the line",
     /* MSG_TOO_MANY_VALUES */ "at most %d values can be passed at once",
@@ -37,7 +39,8 @@ const char* const message_texts[] = {
     /* MSG_INIT_IS_BUILTIN */ "init name '%s' clashes with a built-in function",
     /* MSG_INIT_CLASHES_INIT */ "init name '%s' clashes with another init",
     /* MSG_TRIGGER_INSIDE_INIT */ "trigger cannot be used inside an init",
-    /* MSG_NONE_NOT_ALLOWED_HERE */ "none cannot be used here (none can only be compared or assigned)",
+    /* MSG_NONE_NOT_ALLOWED_HERE */
+    "none cannot be used here (none can only be compared or assigned)",
     /* MSG_INDEX_NEEDS_LIST_OR_TEXT */ "[index] works only on lists or text",
     /* MSG_INDEX_OUT_OF_RANGE */ "index %ld is out of range (length %ld, indexes start at 0)",
     /* MSG_STOPPED */ "stopped",
@@ -60,7 +63,8 @@ const char* const message_texts[] = {
     /* MSG_MODULE_NAME_AS_VARIABLE */ "'%s' is a module name and cannot be a variable",
     /* MSG_INIT_NAME_AS_VARIABLE */ "'%s' is an init name and cannot be a variable",
     /* MSG_NONE_PRINTED */ "none cannot be printed",
-    /* MSG_TEXT_CHARACTER_ASSIGNED */ "a single character inside text cannot be changed (only lists)",
+    /* MSG_TEXT_CHARACTER_ASSIGNED */
+    "a single character inside text cannot be changed (only lists)",
     /* MSG_WAIT_NEEDS_NUMBER */ "wait needs a number 0 or more",
     /* MSG_FOR_IN_NEEDS_LIST_OR_TEXT */ "for ... in needs a list or text",
     /* MSG_RETURN_OUTSIDE_INIT */ "return can only be used inside an init",

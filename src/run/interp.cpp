@@ -21,9 +21,9 @@
 InterpStateRecord InterpState;
 
 const char* const keyword_texts[KEYWORD_COUNT] = {
-    "app",   "module", "load",     "init", "return", "print", "if",    "else",    "while",
-    "repeat", "for",   "to",       "in",   "break",  "continue", "and", "or",     "not",
-    "true",  "false",  "none",     "trigger", "until", "clear", "wait", "exit",
+    "app",    "module", "load", "init",    "return", "print",    "if",   "else", "while",
+    "repeat", "for",    "to",   "in",      "break",  "continue", "and",  "or",   "not",
+    "true",   "false",  "none", "trigger", "until",  "clear",    "wait", "exit",
 };
 
 static_assert(std::size(keyword_texts) == KEYWORD_COUNT, "keyword table out of step with Keyword");
@@ -124,7 +124,8 @@ void raise_error(MessageId id, ...) {
     }
     va_list arguments;
     va_start(arguments, id);
-    std::vsnprintf(text + written, static_cast<size_t>(room - written), message_text(id), arguments);
+    std::vsnprintf(text + written, static_cast<size_t>(room - written), message_text(id),
+                   arguments);
     va_end(arguments);
     throw Unwind{UNWIND_ERROR};
 }
@@ -181,4 +182,6 @@ extern "C" int32_t run_program(const char* path, OutputFn output, void* user) {
     return result;
 }
 
-extern "C" void request_stop(void) { InterpState.stop_requested.store(1, std::memory_order_relaxed); }
+extern "C" void request_stop(void) {
+    InterpState.stop_requested.store(1, std::memory_order_relaxed);
+}

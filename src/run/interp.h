@@ -23,10 +23,32 @@ struct Trigger;
 
 // Keywords, in the order of InterpState.keyword_names. Keep in step with keyword_texts.
 enum Keyword : int32_t {
-    KW_APP, KW_MODULE, KW_LOAD, KW_INIT, KW_RETURN, KW_PRINT, KW_IF,
-    KW_ELSE, KW_WHILE, KW_REPEAT, KW_FOR, KW_TO, KW_IN, KW_BREAK,
-    KW_CONTINUE, KW_AND, KW_OR, KW_NOT, KW_TRUE, KW_FALSE, KW_NONE,
-    KW_TRIGGER, KW_UNTIL, KW_CLEAR, KW_WAIT, KW_EXIT,
+    KW_APP,
+    KW_MODULE,
+    KW_LOAD,
+    KW_INIT,
+    KW_RETURN,
+    KW_PRINT,
+    KW_IF,
+    KW_ELSE,
+    KW_WHILE,
+    KW_REPEAT,
+    KW_FOR,
+    KW_TO,
+    KW_IN,
+    KW_BREAK,
+    KW_CONTINUE,
+    KW_AND,
+    KW_OR,
+    KW_NOT,
+    KW_TRUE,
+    KW_FALSE,
+    KW_NONE,
+    KW_TRIGGER,
+    KW_UNTIL,
+    KW_CLEAR,
+    KW_WAIT,
+    KW_EXIT,
     KEYWORD_COUNT
 };
 

@@ -25,9 +25,9 @@
 namespace {
 
 struct Outcome {
-    std::string out;     // standard output
-    std::string err;     // standard error
-    int status = -1;     // exit status, or -1 when killed
+    std::string out; // standard output
+    std::string err; // standard error
+    int status = -1; // exit status, or -1 when killed
     bool timed_out = false;
 };
 
@@ -209,8 +209,8 @@ bool sidecar_expectation(const std::string& base, const std::string& edition,
 int report(const std::string& what, const std::vector<std::string>& expected, const Outcome& got,
            int expected_status) {
     std::vector<std::string> actual = split_lines(got.out);
-    bool same = actual == expected && got.status == expected_status && got.err.empty() &&
-                !got.timed_out;
+    bool same =
+        actual == expected && got.status == expected_status && got.err.empty() && !got.timed_out;
     if (same) {
         return 0;
     }
@@ -250,7 +250,8 @@ int main(int argc, char** argv) {
         for (int i = 4; i < argc; i++) {
             command.push_back(argv[i]);
         }
-        std::string usage = edition == "ko" ? "사용법: nuv 파일이름.nuv" : "usage: nuv FILENAME.nuv";
+        std::string usage =
+            edition == "ko" ? "사용법: nuv 파일이름.nuv" : "usage: nuv FILENAME.nuv";
         Outcome got = run_command(command, "", timeout);
         if (got.out != usage + "\n") {
             std::printf("FAIL usage: got [%s]\n", got.out.c_str());

@@ -86,7 +86,8 @@ TEST(Embedding, ErrorTextBounds) {
         raise_error(MSG_CANNOT_OPEN_FILE);
     } catch (const Unwind&) {
     }
-    EXPECT_EQ(std::string(InterpState.error_text), std::string(200, 'f') + ": cannot open the file");
+    EXPECT_EQ(std::string(InterpState.error_text),
+              std::string(200, 'f') + ": cannot open the file");
     InterpState.cur_file = nullptr;
     try {
         raise_error(MSG_STOPPED);
@@ -160,8 +161,8 @@ std::string deep_program() {
 }
 
 struct ThreadRun {
-    std::string path;   // the program
-    RunRecord record;   // what it reported
+    std::string path; // the program
+    RunRecord record; // what it reported
 };
 
 void* run_on_thread(void* argument) {

@@ -10,8 +10,7 @@
 static std::string scratch_folder() {
     static std::string folder;
     if (folder.empty()) {
-        folder = (std::filesystem::temp_directory_path() /
-                  ("nuv-unit-" + std::to_string(getpid())))
+        folder = (std::filesystem::temp_directory_path() / ("nuv-unit-" + std::to_string(getpid())))
                      .string();
         std::filesystem::create_directories(folder);
     }
