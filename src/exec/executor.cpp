@@ -40,6 +40,14 @@ static void raise_if_stopped() {
     }
 }
 
+// After a loop's body: a break or a return leaves the loop; normal and continue go on.
+static bool leaves_loop(ExecResult body) { return body == EXEC_BREAK || body == EXEC_RETURN; }
+
+// What a loop left by its body yields: a return goes on to the init, a break ends here.
+static ExecResult loop_result(ExecResult body) {
+    return body == EXEC_RETURN ? EXEC_RETURN : EXEC_NORMAL;
+}
+
 // print V1, V2, ...: every value first, then one line of their joined text forms. The values
 // are all evaluated before the shared buffer is touched, so output of inits called from them
 // comes first and cannot disturb the line.
@@ -114,11 +122,8 @@ static bool is_whole_index(Value index) {
             return EXEC_NORMAL;
         }
         ExecResult result = exec_block(unit, statement->body, frame);
-        if (result == EXEC_BREAK) {
-            return EXEC_NORMAL;
-        }
-        if (result == EXEC_RETURN) {
-            return result;
+        if (leaves_loop(result)) {
+            return loop_result(result);
         }
     }
 }
@@ -134,11 +139,8 @@ static bool is_whole_index(Value index) {
     for (int32_t i = 0; i < iterations; i++) {
         raise_if_stopped();
         ExecResult result = exec_block(unit, statement->body, frame);
-        if (result == EXEC_BREAK) {
-            break;
-        }
-        if (result == EXEC_RETURN) {
-            return result;
+        if (leaves_loop(result)) {
+            return loop_result(result);
         }
     }
     return EXEC_NORMAL;
@@ -159,11 +161,8 @@ static bool is_whole_index(Value index) {
         make_current(unit, statement);
         assign_variable(unit, frame, statement->var_name, make_number(counter));
         ExecResult result = exec_block(unit, statement->body, frame);
-        if (result == EXEC_BREAK) {
-            break;
-        }
-        if (result == EXEC_RETURN) {
-            return result;
+        if (leaves_loop(result)) {
+            return loop_result(result);
         }
         counter += 1;
     } while (counter <= end);
@@ -178,11 +177,8 @@ static ExecResult for_in_list(Unit* unit, Node* statement, Frame* frame, List* l
         make_current(unit, statement);
         assign_variable(unit, frame, statement->var_name, list->items[position]);
         ExecResult result = exec_block(unit, statement->body, frame);
-        if (result == EXEC_BREAK) {
-            break;
-        }
-        if (result == EXEC_RETURN) {
-            return result;
+        if (leaves_loop(result)) {
+            return loop_result(result);
         }
     }
     return EXEC_NORMAL;
@@ -200,11 +196,8 @@ static ExecResult for_in_text(Unit* unit, Node* statement, Frame* frame, const c
         assign_variable(unit, frame, statement->var_name, make_text(character));
         position += length;
         ExecResult result = exec_block(unit, statement->body, frame);
-        if (result == EXEC_BREAK) {
-            break;
-        }
-        if (result == EXEC_RETURN) {
-            return result;
+        if (leaves_loop(result)) {
+            return loop_result(result);
         }
     }
     return EXEC_NORMAL;

@@ -42,21 +42,6 @@ template <typename Step> std::string error_of(Step step) {
     return "no error";
 }
 
-std::string symbol_text(int32_t symbol) {
-    switch (symbol) {
-    case OP_EQ:
-        return "==";
-    case OP_NE:
-        return "!=";
-    case OP_LE:
-        return "<=";
-    case OP_GE:
-        return ">=";
-    default:
-        return std::string(1, static_cast<char>(symbol));
-    }
-}
-
 // The tokens of the current line, one word each: "name:x", "sym:==", "num:1.5", "text:a b", "end".
 std::string describe_tokens() {
     std::string out;

@@ -10,23 +10,9 @@
 #include "parse/expr_parser.h"
 #include "parse/records.h"
 #include "run/interp.h"
+#include "support.h"
 
 namespace {
-
-std::string operator_text(int32_t op) {
-    switch (op) {
-    case OP_EQ:
-        return "==";
-    case OP_NE:
-        return "!=";
-    case OP_LE:
-        return "<=";
-    case OP_GE:
-        return ">=";
-    default:
-        return std::string(1, static_cast<char>(op));
-    }
-}
 
 // True when text is the very pointer that some token of the current line carries.
 bool is_token_text(const char* text) {
@@ -90,7 +76,7 @@ std::string tree_text(const Node* node) {
     case EX_OR:
         return "(or " + tree_text(node->left) + " " + tree_text(node->right) + ")";
     case EX_BINARY:
-        return "(" + operator_text(node->op) + " " + tree_text(node->left) + " " +
+        return "(" + symbol_text(node->op) + " " + tree_text(node->left) + " " +
                tree_text(node->right) + ")";
     case EX_LIST:
         return "[" + items_text(node->items, node->item_count) + " ]";
@@ -109,7 +95,7 @@ std::string stop_text() {
     case TOK_END:
         return where + "end";
     case TOK_SYMBOL:
-        return where + operator_text(token.symbol);
+        return where + symbol_text(token.symbol);
     case TOK_NAME:
         return where + token.text;
     default:

@@ -1,6 +1,8 @@
 // Scratch programs and recorded runs for the unit tests.
 #include "support.h"
 
+#include "front/tokenizer.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -32,4 +34,19 @@ RunRecord run_recorded(const std::string& path) {
     RunRecord record;
     record.result = run_program(path.c_str(), record_output, &record.calls);
     return record;
+}
+
+std::string symbol_text(int32_t symbol) {
+    switch (symbol) {
+    case OP_EQ:
+        return "==";
+    case OP_NE:
+        return "!=";
+    case OP_LE:
+        return "<=";
+    case OP_GE:
+        return ">=";
+    default:
+        return std::string(1, static_cast<char>(symbol));
+    }
 }

@@ -20,6 +20,9 @@ struct RunRecord {
     int32_t result = -1;           // run_program's result
 };
 
+// The source text of a symbol code: its byte, or "==", "!=", "<=", ">=".
+std::string symbol_text(int32_t symbol);
+
 // Writes text to NAME in a scratch folder of this test process and returns the file's path.
 std::string write_program(const std::string& name, const std::string& text);
 
