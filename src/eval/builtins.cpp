@@ -106,7 +106,7 @@ static Value text_to_number(const char* text) {
 static Value builtin_len(Value value) {
     refuse_none(value);
     if (value.type == VAL_TEXT) {
-        return make_number(utf8_length(value.text));
+        return make_number(static_cast<double>(utf8_length(value.text)));
     }
     if (value.type != VAL_LIST) {
         raise_error(MSG_LEN_NEEDS_TEXT_OR_LIST);

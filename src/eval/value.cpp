@@ -119,8 +119,8 @@ int32_t utf8_char_length(const char* position) {
     return is_continuation(position[3]) ? 4 : 3;
 }
 
-int32_t utf8_length(const char* text) {
-    int32_t count = 0;
+int64_t utf8_length(const char* text) {
+    int64_t count = 0;
     const char* position = text;
     while (*position != '\0') {
         position += utf8_char_length(position);

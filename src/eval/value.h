@@ -52,8 +52,9 @@ void list_append(List* list, Value value);
 // false and depth 0; texts inside lists are quoted, and lists deeper than 20 become "[...]".
 void value_to_text(TextBuffer* buffer, Value value, bool quote_texts, int32_t depth);
 
-// Number of characters of a NUL-terminated text, stepping with utf8_char_length.
-int32_t utf8_length(const char* text);
+// Number of characters of a NUL-terminated text, stepping with utf8_char_length. Counted in 64
+// bits: a text may hold more characters than a 32-bit count can.
+int64_t utf8_length(const char* text);
 
 // Byte length (1 to 4) of the character starting at position, judged from the continuation
 // bytes after it only; never reads past the terminating NUL.
