@@ -15,15 +15,6 @@
 // Highest index accepted by [index]; larger numbers are refused like fractions.
 constexpr double MAX_INDEX = 2000000000.0;
 
-InitDef* find_top_level_init(Unit* unit, Name name) {
-    for (InitDef* init = unit->inits; init != nullptr; init = init->next) {
-        if (init->name == name && init->parent == nullptr) {
-            return init;
-        }
-    }
-    return nullptr;
-}
-
 InitDef* find_any_init(Unit* unit, Name name) {
     for (InitDef* init = unit->inits; init != nullptr; init = init->next) {
         if (init->name == name) {
@@ -41,6 +32,10 @@ static InitDef* find_nested_init(Unit* unit, InitDef* parent, Name name) {
         }
     }
     return nullptr;
+}
+
+InitDef* find_top_level_init(Unit* unit, Name name) {
+    return find_nested_init(unit, nullptr, name);
 }
 
 double require_number(Value value) {

@@ -21,12 +21,7 @@ static bool is_builtin_name(Name name) {
 // The init's name at the current token, checked against keywords, the unit's own name, the
 // built-in names and every init the unit already has, nested ones included.
 static Name read_init_name() {
-    const Token& token = current_token();
-    if (token.kind != TOK_NAME)
-        raise_error(MSG_NAME_EXPECTED);
-    Name name = token.text;
-    if (is_keyword(name))
-        raise_error(MSG_CANNOT_BE_USED_HERE, name);
+    Name name = take_plain_name();
     if (name == InterpState.parsing_unit->name)
         raise_error(MSG_INIT_IS_MODULE_NAME, name);
     if (is_builtin_name(name))
@@ -35,7 +30,6 @@ static Name read_init_name() {
         if (other->name == name)
             raise_error(MSG_INIT_CLASHES_INIT, name);
     }
-    InterpState.token_pos++;
     return name;
 }
 
@@ -49,13 +43,7 @@ static int32_t read_parameters(Name* params) {
     int32_t count = 0;
     if (!current_is_symbol(')')) {
         for (;;) {
-            const Token& token = current_token();
-            if (token.kind != TOK_NAME)
-                raise_error(MSG_NAME_EXPECTED);
-            if (is_keyword(token.text))
-                raise_error(MSG_CANNOT_BE_USED_HERE, token.text);
-            params[count++] = token.text;
-            InterpState.token_pos++;
+            params[count++] = take_plain_name();
             if (!current_is_symbol(','))
                 break;
             InterpState.token_pos++;

@@ -86,13 +86,7 @@ static Node* parse_name_path() {
         InterpState.token_pos++;
         if (part_count == MAX_PATH_PARTS)
             raise_error(MSG_UNEXPECTED_TEXT);
-        const Token& token = current_token();
-        if (token.kind != TOK_NAME)
-            raise_error(MSG_NAME_EXPECTED);
-        if (is_keyword(token.text))
-            raise_error(MSG_CANNOT_BE_USED_HERE, token.text);
-        parts[part_count++] = token.text;
-        InterpState.token_pos++;
+        parts[part_count++] = take_plain_name();
     }
     Node* node = new_expression(EX_NAME);
     node->path = arena_new_array<Name>(part_count);
@@ -257,4 +251,14 @@ Node* parse_expression() {
     }
     leave_nesting();
     return node;
+}
+
+Name take_plain_name() {
+    const Token& token = current_token();
+    if (token.kind != TOK_NAME)
+        raise_error(MSG_NAME_EXPECTED);
+    if (is_keyword(token.text))
+        raise_error(MSG_CANNOT_BE_USED_HERE, token.text);
+    InterpState.token_pos++;
+    return token.text;
 }

@@ -17,6 +17,10 @@ constexpr int32_t MAX_EXPRESSION_NESTING = 200;
 // at InterpState.cur_line.
 Node* parse_expression();
 
+// Takes the current token as a name that is not a keyword. Raises "a name is expected here" for
+// any other token and "'%s' cannot be used here" for a keyword.
+Name take_plain_name();
+
 // Reading the current token, for the expression parser, the statement parser and the
 // declarations alike.
 

@@ -89,13 +89,7 @@ static Node* parse_if(int32_t level, int32_t line) {
 
 // for NAME "=" A "to" B ":" NEWLINE body  |  for NAME "in" X ":" NEWLINE body
 static Node* parse_for(int32_t level, int32_t line) {
-    const Token& variable = current_token();
-    if (variable.kind != TOK_NAME)
-        raise_error(MSG_NAME_EXPECTED);
-    if (is_keyword(variable.text))
-        raise_error(MSG_CANNOT_BE_USED_HERE, variable.text);
-    Name var_name = variable.text;
-    InterpState.token_pos++;
+    Name var_name = take_plain_name();
     Node* node;
     if (current_is_keyword(KW_IN)) {
         InterpState.token_pos++;
