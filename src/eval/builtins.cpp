@@ -5,13 +5,27 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "eval/evaluator.h"
-#include "memory/arena.h"
-#include "run/interp.h"
+#include <iterator>
 
-const char* const builtin_texts[BUILTIN_COUNT] = {
+#include "front/chars.h"
+#include "run/state.h"
+#include "run/trap.h"
+
+// In Builtin order. Its size is not given, so that a name added or deleted on only one side
+// fails the check below.
+static const char* const builtin_texts[] = {
     "sqrt", "abs", "min", "max", "floor", "round", "random", "len", "num", "str", "add",
 };
+
+static_assert(std::size(builtin_texts) == BUILTIN_COUNT, "built-in table out of step with Builtin");
+
+static Name builtin_names[BUILTIN_COUNT];
+
+void intern_builtin_names() {
+    intern_tagged_names(builtin_texts, BUILTIN_COUNT, false, builtin_names);
+}
+
+const char* builtin_text(Builtin builtin) { return builtin_texts[builtin]; }
 
 // Multiplier of the xorshift64* output scrambling.
 constexpr uint64_t RANDOM_MULTIPLIER = 0x2545F4914F6CDD1DULL;
@@ -67,46 +81,68 @@ static Value random_between(const Value* args) {
     return make_number(random_in_range(random_step(), low, high));
 }
 
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// The first position from p on (before end) that is not a digit.
+static const char* skip_digits(const char* p, const char* end) {
+    while (p < end && is_digit(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+// The value of the digits and "." in [start, end): short runs of digits alone are whole numbers
+// below 2^53, exact as they are; anything else goes through strtod on a terminated copy.
+static double number_of_literal(const char* start, const char* end) {
+    bool negative = *start == '-';
+    const char* digits = negative ? start + 1 : start;
+    if (end - digits <= 15 && skip_digits(digits, end) == end) {
+        int64_t whole = 0;
+        for (const char* p = digits; p < end; ++p) {
+            whole = whole * 10 + (*p - '0');
+        }
+        return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    }
+    TextBuffer* buffer = &InterpState.convert_buffer;
+    buffer->length = 0;
+    text_append(buffer, start, static_cast<uint64_t>(end - start));
+    return strtod(buffer->data, nullptr);
+}
 
 // Spaces, an optional "-", digits, optionally "." and digits, spaces; anything else is none.
-static Value text_to_number(const char* text) {
-    const char* p = text;
-    while (*p == ' ') {
+static Value text_to_number(Value text) {
+    const char* p = text.text;
+    const char* end = text.text + text.length;
+    while (p < end && *p == ' ') {
         ++p;
     }
     const char* start = p;
-    if (*p == '-') {
+    if (p < end && *p == '-') {
         ++p;
     }
-    if (!is_digit(*p)) {
+    if (p == end || !is_digit(*p)) {
         return make_none();
     }
-    while (is_digit(*p)) {
+    p = skip_digits(p, end);
+    if (p < end && *p == '.') {
         ++p;
-    }
-    if (*p == '.') {
-        ++p;
-        if (!is_digit(*p)) {
+        if (p == end || !is_digit(*p)) {
             return make_none();
         }
-        while (is_digit(*p)) {
-            ++p;
-        }
+        p = skip_digits(p, end);
     }
-    while (*p == ' ') {
+    const char* literal_end = p;
+    while (p < end && *p == ' ') {
         ++p;
     }
-    if (*p != '\0') {
+    if (p != end) {
         return make_none();
     }
-    return make_number(strtod(start, nullptr));
+    return make_number(number_of_literal(start, literal_end));
 }
 
 static Value builtin_len(Value value) {
     refuse_none(value);
     if (value.type == VAL_TEXT) {
-        return make_number(static_cast<double>(utf8_length(value.text)));
+        return make_number(static_cast<double>(text_char_count(value)));
     }
     if (value.type != VAL_LIST) {
         raise_error(MSG_LEN_NEEDS_TEXT_OR_LIST);
@@ -122,20 +158,13 @@ static Value builtin_num(Value value) {
     if (value.type != VAL_TEXT) {
         raise_error(MSG_NUM_NEEDS_TEXT_OR_NUMBER);
     }
-    return text_to_number(value.text);
+    return text_to_number(value);
 }
 
-// A text stays the same text; anything else is written into the conversion buffer and copied.
+// A text stays the same text; anything else becomes a new text of its text form.
 static Value builtin_str(Value value) {
     refuse_none(value);
-    if (value.type == VAL_TEXT) {
-        return value;
-    }
-    TextBuffer* buffer = &InterpState.convert_buffer;
-    buffer->length = 0;
-    text_append(buffer, "", 0);
-    value_to_text(buffer, value, false, 0);
-    return make_text(arena_copy(buffer->data, buffer->length));
+    return value.type == VAL_TEXT ? value : text_form_of(value);
 }
 
 static Value builtin_add(Value list, Value item) {

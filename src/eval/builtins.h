@@ -1,4 +1,5 @@
-// The eleven built-in functions and the random generator behind random.
+// The eleven built-in functions and the random generator behind random. They are not keywords:
+// a call with parentheses on one name that is no init of the unit reaches them by the name's tag.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,12 @@ enum Builtin : int32_t {
     BUILTIN_COUNT = 11,
 };
 
-// Names of the built-ins in Builtin order.
-extern const char* const builtin_texts[BUILTIN_COUNT];
+// Interns the built-in names in Builtin order and tags them, so that a call can tell a built-in
+// by its name's tag. Part of every run's start, after the keywords.
+void intern_builtin_names();
+
+// The name of a built-in, for messages.
+const char* builtin_text(Builtin builtin);
 
 // Calls the built-in with its already evaluated arguments: count check, then types from the
 // first argument, then the operation. Raises the built-ins' errors.

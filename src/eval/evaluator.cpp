@@ -1,52 +1,17 @@
-// The expression evaluator: a recursive walk over expression nodes. Dotted names are resolved
-// through the unit's own name and its loaded modules to variables or (nested) inits; init calls
-// push a heap frame, run the body with the executor and take the returned value.
+// The expression evaluator: a recursive walk over expression nodes. Plain variable reads go
+// straight to the local slot or unit entry that the parser found; dotted names are resolved
+// through the unit's own name and its loaded modules to variables or (nested) inits and the
+// resolution is kept in the node; init calls take a pooled frame, run the body with the executor
+// and take the returned value. Numbers take a short path through every operator.
 #include "eval/evaluator.h"
 
 #include <cmath>
 
 #include "eval/builtins.h"
 #include "exec/executor.h"
-#include "exec/modules.h"
-#include "memory/arena.h"
-#include "memory/heap.h"
-#include "run/interp.h"
-
-// Highest index accepted by [index]; larger numbers are refused like fractions.
-constexpr double MAX_INDEX = 2000000000.0;
-
-InitDef* find_any_init(Unit* unit, Name name) {
-    for (InitDef* init = unit->inits; init != nullptr; init = init->next) {
-        if (init->name == name) {
-            return init;
-        }
-    }
-    return nullptr;
-}
-
-// The init of unit named name written directly inside parent, or null.
-static InitDef* find_nested_init(Unit* unit, InitDef* parent, Name name) {
-    for (InitDef* init = unit->inits; init != nullptr; init = init->next) {
-        if (init->name == name && init->parent == parent) {
-            return init;
-        }
-    }
-    return nullptr;
-}
-
-InitDef* find_top_level_init(Unit* unit, Name name) {
-    return find_nested_init(unit, nullptr, name);
-}
-
-double require_number(Value value) {
-    if (value.type == VAL_NONE) {
-        raise_error(MSG_CALCULATE_WITH_NONE);
-    }
-    if (value.type != VAL_NUMBER) {
-        raise_error(MSG_NEEDS_NUMBER);
-    }
-    return value.number;
-}
+#include "run/limits.h"
+#include "run/state.h"
+#include "run/trap.h"
 
 // Evaluates the call's arguments left to right in the caller's scope into args (room for
 // MAX_CALL_ARGUMENTS); a null call has none. Returns their count.
@@ -54,30 +19,27 @@ static int32_t evaluate_arguments(Unit* unit, Frame* frame, Node* call, Value* a
     if (call == nullptr) {
         return 0;
     }
-    if (call->arg_count > MAX_CALL_ARGUMENTS) { // the parser never builds such a call
-        raise_error(MSG_TOO_MANY_VALUES, MAX_CALL_ARGUMENTS);
-    }
     for (int32_t i = 0; i < call->arg_count; ++i) {
         args[i] = eval_expression(unit, frame, call->args[i]);
     }
     return call->arg_count;
 }
 
-// A new empty frame, linked in as the innermost one at once so that an unwind finds it.
-static Frame* push_frame() {
-    Frame* frame = static_cast<Frame*>(heap_resize_or_raise(nullptr, sizeof(Frame)));
-    *frame = Frame{nullptr, 0, 0, InterpState.frames};
-    InterpState.frames = frame;
-    InterpState.call_depth += 1;
-    return frame;
-}
-
-// Unlinks and releases the innermost frame.
-static void pop_frame(Frame* frame) {
-    InterpState.frames = frame->outer;
-    InterpState.call_depth -= 1;
-    heap_free(frame->locals);
-    heap_free(frame);
+// Binds the arguments to the parameters' slots, which are the first ones. Of two parameters with
+// one name the first wins, as the first local of a name is the one found.
+static void bind_parameters(Frame* callee, InitDef* init, const Value* args) {
+    if (init->slot_count >= init->param_count && init->params_distinct) {
+        for (int32_t j = 0; j < init->param_count; ++j) {
+            callee->slots[j] = args[j];
+        }
+        return;
+    }
+    for (int32_t j = 0; j < init->param_count; ++j) {
+        Value* slot = &callee->slots[local_slot(init, init->params[j])];
+        if (slot->type == VAL_UNBOUND) {
+            *slot = args[j];
+        }
+    }
 }
 
 // Kept out of line so that its argument array never sits in eval_expression's own frame, which
@@ -93,24 +55,19 @@ static void pop_frame(Frame* frame) {
     if (InterpState.call_depth >= MAX_CALL_DEPTH) {
         raise_error(MSG_CALLS_TOO_DEEP);
     }
-    const char* caller_file = InterpState.cur_file;
-    int32_t caller_line = InterpState.cur_line;
+    SavedPosition caller = save_position();
     if (stop_is_requested()) {
         raise_error(MSG_STOPPED);
     }
-    Frame* callee = push_frame();
-    for (int32_t j = 0; j < arg_count; ++j) {
-        frame_add_local(callee, init->params[j], args[j]);
-    }
+    Frame* callee = push_frame(init);
+    bind_parameters(callee, init, args);
     ExecResult result = exec_block(target, init->body, callee);
     if (result == EXEC_BREAK || result == EXEC_CONTINUE) {
-        raise_error(MSG_BREAK_OUTSIDE_LOOP); // the frame stays linked; the run driver frees it
+        raise_error(MSG_BREAK_OUTSIDE_LOOP);
     }
-    // The slot counts only after a return ran; it is never cleared.
-    Value value = result == EXEC_RETURN ? InterpState.return_value : make_none();
-    pop_frame(callee);
-    InterpState.cur_file = caller_file;
-    InterpState.cur_line = caller_line;
+    Value value = result == EXEC_RETURN ? callee->result : make_none();
+    pop_frame();
+    restore_position(caller);
     return value;
 }
 
@@ -122,42 +79,71 @@ static void pop_frame(Frame* frame) {
     return call_builtin(builtin, args, arg_count);
 }
 
-// The built-in named name, or BUILTIN_COUNT when there is none.
-static Builtin find_builtin(Name name) {
-    for (int32_t i = 0; i < BUILTIN_COUNT; ++i) {
-        if (InterpState.builtin_names[i] == name) {
-            return static_cast<Builtin>(i);
-        }
-    }
-    return BUILTIN_COUNT;
+// A bare name read in target; a top-level init of that name is called.
+static Value read_variable(Unit* unit, Frame* frame, Unit* target, UnitName* entry, int32_t slot) {
+    InitDef* init = nullptr;
+    const Value* value = find_variable(unit, frame, target, entry, slot, &init);
+    return value != nullptr ? *value : invoke_init(unit, frame, nullptr, init, target);
 }
 
-// The init path P[skip..] of target, or a built-in for a single undotted name with parentheses.
-static Value call_path(Unit* unit, Frame* frame, Node* node, Unit* target, int32_t skip) {
-    Name* path = node->path;
-    int32_t length = node->path_len;
-    InitDef* init = find_top_level_init(target, path[skip]);
-    if (init == nullptr) {
-        if (length == 1) {
-            Builtin builtin = find_builtin(path[0]);
-            if (builtin == BUILTIN_COUNT) {
-                raise_error(MSG_NO_INIT, path[0]);
-            }
-            return invoke_builtin(unit, frame, node, builtin);
-        }
-        raise_error(length - skip >= 2 ? MSG_NO_MODULE_OR_INIT : MSG_NO_INIT, path[skip]);
-    }
-    for (int32_t i = skip + 1; i < length; ++i) {
-        init = find_nested_init(target, init, path[i]);
+// The init that the path P[skip..] names in target, or null with *missing set to the index of
+// the first name that names no init there.
+static InitDef* find_init_path(const Node* node, const Unit* target, int32_t skip,
+                               int32_t* missing) {
+    InitDef* init = nullptr;
+    for (int32_t i = skip; i < node->path_len; ++i) {
+        init = find_nested_init(target, init, node->path[i]);
         if (init == nullptr) {
-            raise_error(MSG_NO_INIT, path[i]);
+            *missing = i;
+            return nullptr;
         }
     }
+    return init;
+}
+
+// f(args) on one name: the unit's top-level init, else a built-in.
+static Value call_single_name(Unit* unit, Frame* frame, Node* node) {
+    InitDef* init = node->entry->init;
+    if (init != nullptr && init->parent == nullptr) {
+        return invoke_init(unit, frame, node, init, unit);
+    }
+    int32_t builtin = name_builtin(node->path[0]);
+    if (builtin < 0) {
+        raise_error(MSG_NO_INIT, node->path[0]);
+    }
+    return invoke_builtin(unit, frame, node, static_cast<Builtin>(builtin));
+}
+
+// The init path P[skip..] of target (two names or more in all). A found init is kept in the
+// node for the next evaluation with the same target.
+static Value call_path(Unit* unit, Frame* frame, Node* node, Unit* target, int32_t skip) {
+    if (node->cached_init != nullptr && node->cached_target == target) {
+        return invoke_init(unit, frame, node, node->cached_init, target);
+    }
+    int32_t missing = 0;
+    InitDef* init = find_init_path(node, target, skip, &missing);
+    if (init == nullptr) {
+        bool first_of_two = missing == skip && node->path_len - skip >= 2;
+        raise_error(first_of_two ? MSG_NO_MODULE_OR_INIT : MSG_NO_INIT, node->path[missing]);
+    }
+    node->cached_target = target;
+    node->cached_init = init;
+    node->cached_entry = nullptr;
     return invoke_init(unit, frame, node, init, target);
 }
 
-// a.b.c or a.b.c(args): a leading own or loaded module name picks the target unit; one name left
-// without parentheses is a variable, anything else an init path.
+// The variable entry of name in target, kept in the node for the next read with the same target.
+static UnitName* target_entry(Node* node, Unit* target, Name name) {
+    if (node->cached_entry == nullptr || node->cached_target != target) {
+        node->cached_entry = unit_name(target, name);
+        node->cached_target = target;
+        node->cached_init = nullptr;
+    }
+    return node->cached_entry;
+}
+
+// a.b.c or a.b.c(args) or f(args): a leading own or loaded module name picks the target unit; one
+// name left without parentheses is a variable, anything else an init path.
 [[gnu::noinline]] static Value eval_name(Unit* unit, Frame* frame, Node* node) {
     Name* path = node->path;
     int32_t length = node->path_len;
@@ -165,7 +151,7 @@ static Value call_path(Unit* unit, Frame* frame, Node* node, Unit* target, int32
     int32_t skip = 0;
     if (length >= 2 && path[0] == unit->name) {
         skip = 1;
-    } else if (Unit* module = find_loaded_module(unit, path[0])) {
+    } else if (Unit* module = node->entry->module) {
         if (length == 1) {
             raise_error(MSG_MODULE_NOT_A_VALUE, path[0]);
         }
@@ -173,85 +159,109 @@ static Value call_path(Unit* unit, Frame* frame, Node* node, Unit* target, int32
         skip = 1;
     }
     if (length - skip == 1 && !node->has_call) {
-        return read_variable(unit, frame, target, path[skip]);
+        int32_t slot = target == unit ? node->slot : -1;
+        return read_variable(unit, frame, target, target_entry(node, target, path[skip]), slot);
+    }
+    if (length == 1) {
+        return call_single_name(unit, frame, node);
     }
     return call_path(unit, frame, node, target, skip);
 }
 
+// A single name without parentheses: the local, the top-level init, the unit variable, or none.
+static inline Value eval_variable(Unit* unit, Frame* frame, Node* node) {
+    UnitName* entry = node->entry;
+    if (frame != nullptr && node->slot >= 0) {
+        const Value& local = frame->slots[node->slot];
+        if (local.type != VAL_UNBOUND && entry->module == nullptr) {
+            return local;
+        }
+    }
+    if (entry->module != nullptr) {
+        raise_error(MSG_MODULE_NOT_A_VALUE, entry->name);
+    }
+    return read_variable(unit, frame, unit, entry, node->slot);
+}
+
+// A constant or a variable at once, anything else through the full walk.
+static inline Value eval_operand(Unit* unit, Frame* frame, Node* node) {
+    if (node->kind == EX_CONST) {
+        return node->constant;
+    }
+    if (node->kind == EX_VARIABLE) {
+        return eval_variable(unit, frame, node);
+    }
+    return eval_expression(unit, frame, node);
+}
+
 // - X: a number with its sign flipped (negating 0 gives -0).
 [[gnu::noinline]] static Value eval_negation(Unit* unit, Frame* frame, Node* node) {
-    return make_number(-require_number(eval_expression(unit, frame, node->operand)));
+    return make_number(-require_number(eval_operand(unit, frame, node->operand)));
 }
 
 // not X, X and Y, X or Y: the truth of the result; and/or evaluate the right operand only when
 // the left one does not decide.
 [[gnu::noinline]] static bool eval_logical(Unit* unit, Frame* frame, Node* node) {
     if (node->kind == EX_NOT) {
-        return !value_is_true(eval_expression(unit, frame, node->operand));
+        return !eval_condition(unit, frame, node->operand);
     }
-    bool left = value_is_true(eval_expression(unit, frame, node->left));
+    bool left = eval_condition(unit, frame, node->left);
     if (left == (node->kind == EX_OR)) {
         return left;
     }
-    return value_is_true(eval_expression(unit, frame, node->right));
+    return eval_condition(unit, frame, node->right);
 }
 
-// left + right with a text on either side: both text forms joined, copied into the arena.
-[[gnu::noinline]] static Value concatenate(Value left, Value right) {
-    TextBuffer* buffer = &InterpState.convert_buffer;
-    buffer->length = 0;
-    text_append(buffer, "", 0); // a terminated block even when both texts are empty
-    value_to_text(buffer, left, false, 0);
-    value_to_text(buffer, right, false, 0);
-    return make_text(arena_copy(buffer->data, buffer->length));
+// The operands of an operator other than == and != that are not both numbers: none is refused
+// first, then a text makes "+" a concatenation, and anything else is refused.
+[[gnu::noinline]] static Value mixed_operands(int32_t kind, Value left, Value right) {
+    if (left.type == VAL_NONE || right.type == VAL_NONE) {
+        raise_error(MSG_CALCULATE_WITH_NONE);
+    }
+    if (kind == EX_ADD && (left.type == VAL_TEXT || right.type == VAL_TEXT)) {
+        return text_concat(left, right);
+    }
+    raise_error(MSG_NEEDS_NUMBER);
 }
 
 // The operators of two numbers.
-static Value calculate(int32_t op, double left, double right) {
-    switch (op) {
-    case '+':
+static inline Value calculate(int32_t kind, double left, double right) {
+    switch (kind) {
+    case EX_ADD:
         return make_number(left + right);
-    case '-':
+    case EX_SUB:
         return make_number(left - right);
-    case '*':
+    case EX_MUL:
         return make_number(left * right);
-    case '/':
-    case '%':
+    case EX_DIV:
+    case EX_MOD:
         if (right == 0.0) { // 0 and -0; a NaN divisor is not zero
             raise_error(MSG_DIVISION_BY_ZERO);
         }
         // % takes the sign of the right operand
-        return make_number(op == '/' ? left / right : left - std::floor(left / right) * right);
-    case '<':
+        return make_number(kind == EX_DIV ? left / right : left - std::floor(left / right) * right);
+    case EX_LT:
         return make_bool(left < right);
-    case '>':
+    case EX_GT:
         return make_bool(left > right);
-    case OP_LE:
+    case EX_LE:
         return make_bool(left <= right);
-    case OP_GE:
-        return make_bool(left >= right);
     default:
-        return make_none(); // the parser builds no other operator
+        return make_bool(left >= right);
     }
 }
 
 // X op Y: both operands are always evaluated, left first.
-[[gnu::noinline]] static Value eval_binary(Unit* unit, Frame* frame, Node* node) {
-    Value left = eval_expression(unit, frame, node->left);
-    Value right = eval_expression(unit, frame, node->right);
-    if (node->op == OP_EQ || node->op == OP_NE) {
-        return make_bool(values_equal(left, right) == (node->op == OP_EQ));
-    }
-    if (left.type == VAL_NONE || right.type == VAL_NONE) {
-        raise_error(MSG_CALCULATE_WITH_NONE);
-    }
-    if (node->op == '+' && (left.type == VAL_TEXT || right.type == VAL_TEXT)) {
-        return concatenate(left, right);
+static inline Value eval_binary(Unit* unit, Frame* frame, Node* node) {
+    Value left = eval_operand(unit, frame, node->left);
+    Value right = eval_operand(unit, frame, node->right);
+    if (node->kind == EX_EQ || node->kind == EX_NE) {
+        return make_bool(values_equal(left, right) == (node->kind == EX_EQ));
     }
     if (left.type != VAL_NUMBER || right.type != VAL_NUMBER) {
-        raise_error(MSG_NEEDS_NUMBER);
+        return mixed_operands(node->kind, left, right);
     }
-    return calculate(node->op, left.number, right.number);
+    return calculate(node->kind, left.number, right.number);
 }
 
 // [X, Y, ...]: a new list at every evaluation.
@@ -264,42 +274,30 @@ static Value calculate(int32_t op, double left, double right) {
 }
 
 // The index as a whole number from 0 to 2e9 (-0 passes, NaN does not).
-static long require_index(Value index) {
-    if (index.type != VAL_NUMBER || index.number < 0.0 || index.number > MAX_INDEX ||
-        std::floor(index.number) != index.number) {
+static int64_t require_index(Value index) {
+    if (index.type != VAL_NUMBER || !is_whole_index(index.number)) {
         raise_error(MSG_INDEX_NOT_WHOLE);
     }
-    return static_cast<long>(index.number);
-}
-
-// Character k of text, stepped by UTF-8 character, as a new one-character text.
-static Value index_text(const char* text, long k) {
-    const char* position = text;
-    for (long i = 0; i < k && *position != '\0'; ++i) {
-        position += utf8_char_length(position);
-    }
-    if (*position == '\0') {
-        raise_error(MSG_INDEX_OUT_OF_RANGE, k, static_cast<long>(utf8_length(text)));
-    }
-    return make_text(arena_copy(position, static_cast<uint64_t>(utf8_char_length(position))));
+    return static_cast<int64_t>(index.number);
 }
 
 // X[I]
 [[gnu::noinline]] static Value eval_index(Unit* unit, Frame* frame, Node* node) {
-    Value indexed = eval_expression(unit, frame, node->left);
-    Value index = eval_expression(unit, frame, node->right);
+    Value indexed = eval_operand(unit, frame, node->left);
+    Value index = eval_operand(unit, frame, node->right);
     if (indexed.type == VAL_NONE || index.type == VAL_NONE) {
         raise_error(MSG_NONE_NOT_ALLOWED_HERE);
     }
     if (indexed.type == VAL_TEXT) {
-        return index_text(indexed.text, require_index(index));
+        return text_char_at(indexed, require_index(index));
     }
     if (indexed.type != VAL_LIST) {
         raise_error(MSG_INDEX_NEEDS_LIST_OR_TEXT);
     }
-    long k = require_index(index);
+    int64_t k = require_index(index);
     if (k >= indexed.list->count) {
-        raise_error(MSG_INDEX_OUT_OF_RANGE, k, static_cast<long>(indexed.list->count));
+        raise_error(MSG_INDEX_OUT_OF_RANGE, static_cast<long>(k),
+                    static_cast<long>(indexed.list->count));
     }
     return indexed.list->items[k];
 }
@@ -309,6 +307,8 @@ Value eval_expression(Unit* unit, Frame* frame, Node* node) {
     switch (node->kind) {
     case EX_CONST:
         return node->constant;
+    case EX_VARIABLE:
+        return eval_variable(unit, frame, node);
     case EX_NAME:
         return eval_name(unit, frame, node);
     case EX_NEG:
@@ -317,13 +317,32 @@ Value eval_expression(Unit* unit, Frame* frame, Node* node) {
     case EX_AND:
     case EX_OR:
         return make_bool(eval_logical(unit, frame, node));
-    case EX_BINARY:
-        return eval_binary(unit, frame, node);
     case EX_LIST:
         return eval_list(unit, frame, node);
     case EX_INDEX:
         return eval_index(unit, frame, node);
     default:
-        return make_none(); // the parser builds no other kind
+        return eval_binary(unit, frame, node);
     }
+}
+
+bool eval_condition(Unit* unit, Frame* frame, Node* node) {
+    if (node->kind >= EX_LT && node->kind <= EX_GE) {
+        Value left = eval_operand(unit, frame, node->left);
+        Value right = eval_operand(unit, frame, node->right);
+        if (left.type == VAL_NUMBER && right.type == VAL_NUMBER) {
+            switch (node->kind) {
+            case EX_LT:
+                return left.number < right.number;
+            case EX_GT:
+                return left.number > right.number;
+            case EX_LE:
+                return left.number <= right.number;
+            default:
+                return left.number >= right.number;
+            }
+        }
+        return value_is_true(mixed_operands(node->kind, left, right));
+    }
+    return value_is_true(eval_expression(unit, frame, node));
 }

@@ -1,5 +1,6 @@
-// Values: their constructors, lists and their growth, the text form, UTF-8 stepping, truth and
-// equality. Every part of the interpreter applies these rules alike.
+// Values: lists and their growth, the making of texts, the text form, UTF-8 stepping with its
+// remembered counts and positions, truth and equality. Every part of the interpreter applies
+// these rules alike.
 #include "eval/value.h"
 
 #include <cmath>
@@ -8,17 +9,10 @@
 #include <cstring>
 
 #include "memory/arena.h"
-#include "run/interp.h"
-
-Value make_none() { return Value{VAL_NONE, 0.0, nullptr, nullptr}; }
-
-Value make_number(double number) { return Value{VAL_NUMBER, number, nullptr, nullptr}; }
-
-Value make_bool(bool truth) { return Value{VAL_BOOL, truth ? 1.0 : 0.0, nullptr, nullptr}; }
-
-Value make_text(const char* text) { return Value{VAL_TEXT, 0.0, text, nullptr}; }
-
-Value make_list(List* list) { return Value{VAL_LIST, 0.0, nullptr, list}; }
+#include "memory/heap.h"
+#include "run/limits.h"
+#include "run/state.h"
+#include "run/trap.h"
 
 List* list_new() { return arena_new<List>(); }
 
@@ -47,23 +41,222 @@ void list_append(List* list, Value value) {
     list->count += 1;
 }
 
-// Numbers are rounded to ten significant digits first; whole results below 1e15 are then
-// written out in full, without an exponent.
-static void number_to_text(TextBuffer* buffer, double number) {
-    char text[64];
-    snprintf(text, sizeof text, "%.10g", number);
-    double rounded = strtod(text, nullptr);
-    if (rounded == 0.0) {
-        text_append(buffer, "0", 1);
-        return;
+// The texts of one ASCII character each, so that indexing and for-in over ASCII text allocate
+// nothing.
+static const char ascii_characters[128] = {
+    0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,
+    19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  37,
+    38,  39,  40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  50,  51,  52,  53,  54,  55,  56,
+    57,  58,  59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,
+    76,  77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,  89,  90,  91,  92,  93,  94,
+    95,  96,  97,  98,  99,  100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113,
+    114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127,
+};
+
+// The length check every new text passes.
+static uint32_t checked_text_length(uint64_t n) {
+    if (n > MAX_TEXT_BYTES) {
+        raise_error(MSG_OUT_OF_MEMORY);
     }
-    if (std::floor(rounded) == rounded && std::fabs(rounded) < 1e15) {
-        snprintf(text, sizeof text, "%.0f", rounded);
-    }
-    text_append_text(buffer, text);
+    return static_cast<uint32_t>(n);
 }
 
-// "[" items separated by ", " "]"; texts inside are quoted.
+Value text_from_bytes(const char* bytes, uint64_t n) {
+    uint32_t length = checked_text_length(n);
+    char* copy = arena_text_bytes(length, 0);
+    if (length > 0) {
+        memcpy(copy, bytes, length);
+    }
+    return make_text(copy, length);
+}
+
+Value single_character(const char* position, int32_t length) {
+    unsigned char first = static_cast<unsigned char>(*position);
+    if (length == 1 && first < 128) {
+        return make_text(&ascii_characters[first], 1);
+    }
+    return text_from_bytes(position, static_cast<uint64_t>(length));
+}
+
+// left's bytes followed by n more bytes at right, as one text. The left text is kept in place
+// when the right bytes already follow it, or when the arena's next free byte is the one after it.
+static Value join_bytes(Value left, const char* right, uint64_t n) {
+    uint32_t length = checked_text_length(left.length + n);
+    const char* left_end = left.text + left.length;
+    if (right == left_end) {
+        return make_text(left.text, length);
+    }
+    if (left.length > 0 && arena_continues_at(left_end, n)) {
+        char* more = arena_text_bytes(n, 0);
+        memcpy(more, right, n);
+        return make_text(left.text, length);
+    }
+    // Room for as much again, so that a text built up piece by piece goes on growing in place.
+    char* joined = arena_text_bytes(length, length);
+    memcpy(joined, left.text, left.length);
+    memcpy(joined + left.length, right, n);
+    return make_text(joined, length);
+}
+
+// The text form of a value that is no text: numbers and booleans through a local buffer, lists
+// through the conversion buffer. Returns the bytes and their count in *n.
+static const char* bytes_of_form(Value value, char* local, uint64_t* n) {
+    if (value.type == VAL_NUMBER) {
+        *n = static_cast<uint64_t>(number_to_text(value.number, local));
+        return local;
+    }
+    if (value.type == VAL_BOOL) {
+        const char* text = value.number != 0.0 ? "true" : "false";
+        *n = strlen(text);
+        return text;
+    }
+    TextBuffer* buffer = &InterpState.convert_buffer;
+    buffer->length = 0;
+    value_to_text(buffer, value, false, 0);
+    *n = buffer->length;
+    return buffer->data != nullptr ? buffer->data : "";
+}
+
+Value text_form_of(Value value) {
+    char local[64];
+    uint64_t n = 0;
+    const char* bytes = bytes_of_form(value, local, &n);
+    return text_from_bytes(bytes, n);
+}
+
+Value text_concat(Value left, Value right) {
+    char local[64];
+    uint64_t n = 0;
+    if (left.type != VAL_TEXT) {
+        // The right operand is the text; the left one's form comes first in a new text.
+        const char* bytes = bytes_of_form(left, local, &n);
+        Value head = text_from_bytes(bytes, n);
+        return join_bytes(head, right.text, right.length);
+    }
+    if (right.type == VAL_TEXT) {
+        return join_bytes(left, right.text, right.length);
+    }
+    const char* bytes = bytes_of_form(right, local, &n);
+    return join_bytes(left, bytes, n);
+}
+
+// What is remembered of one text that was measured or indexed. A text is known by its start and
+// length: the bytes there never change, so what was found stays true for the whole run.
+struct TextCache {
+    const char* text;     // start of the text, null for an unused entry
+    uint32_t length;      // its bytes
+    int64_t char_count;   // its characters, or -1 while they have not been counted
+    int64_t cursor_char;  // a character index reached before...
+    uint64_t cursor_byte; // ...and where it starts
+};
+
+constexpr int32_t TEXT_CACHE_COUNT = 4;
+
+// The entry for text; a text seen for the first time replaces the entries in turn.
+static TextCache* text_cache_of(Value text) {
+    if (InterpState.text_caches == nullptr) {
+        InterpState.text_caches =
+            static_cast<TextCache*>(heap_zeroed_or_raise(TEXT_CACHE_COUNT * sizeof(TextCache)));
+    }
+    TextCache* entries = InterpState.text_caches;
+    for (int32_t i = 0; i < TEXT_CACHE_COUNT; i++) {
+        if (entries[i].text == text.text && entries[i].length == text.length) {
+            return &entries[i];
+        }
+    }
+    TextCache* entry = &entries[InterpState.text_cache_turn];
+    InterpState.text_cache_turn = (InterpState.text_cache_turn + 1) % TEXT_CACHE_COUNT;
+    *entry = TextCache{text.text, text.length, -1, 0, 0};
+    return entry;
+}
+
+static int64_t cached_char_count(TextCache* cache) {
+    if (cache->char_count < 0) {
+        cache->char_count = utf8_length(cache->text, cache->length);
+    }
+    return cache->char_count;
+}
+
+int64_t text_char_count(Value text) {
+    if (text.length <= 1) {
+        return text.length;
+    }
+    return cached_char_count(text_cache_of(text));
+}
+
+Value text_char_at(Value text, int64_t k) {
+    const char* end = text.text + text.length;
+    if (k == 0 && text.length > 0) {
+        return single_character(text.text, utf8_char_length(text.text, end));
+    }
+    TextCache* cache = text_cache_of(text);
+    if (cache->char_count == static_cast<int64_t>(text.length) && k < cache->char_count) {
+        return single_character(text.text + k, 1); // one byte per character
+    }
+    if (k < cache->cursor_char) {
+        cache->cursor_char = 0;
+        cache->cursor_byte = 0;
+    }
+    const char* position = text.text + cache->cursor_byte;
+    for (int64_t i = cache->cursor_char; i < k && position < end; i++) {
+        position += utf8_char_length(position, end);
+    }
+    if (position >= end) {
+        raise_error(MSG_INDEX_OUT_OF_RANGE, static_cast<long>(k),
+                    static_cast<long>(cached_char_count(cache)));
+    }
+    cache->cursor_char = k;
+    cache->cursor_byte = static_cast<uint64_t>(position - text.text);
+    return single_character(position, utf8_char_length(position, end));
+}
+
+// Writes the digits of a whole number below 1e10 in size.
+static int32_t whole_number_text(int64_t whole, char* out) {
+    char digits[24];
+    int32_t count = 0;
+    uint64_t magnitude = whole < 0 ? static_cast<uint64_t>(-whole) : static_cast<uint64_t>(whole);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int32_t length = 0;
+    if (whole < 0) {
+        out[length++] = '-';
+    }
+    while (count > 0) {
+        out[length++] = digits[--count];
+    }
+    out[length] = '\0';
+    return length;
+}
+
+// Numbers are rounded to ten significant digits first; whole results below 1e15 are then written
+// out in full. A whole number of at most ten digits is its own rounding, so it is written at once.
+int32_t number_to_text(double number, char* out) {
+    if (number == 0.0) {
+        out[0] = '0';
+        out[1] = '\0';
+        return 1;
+    }
+    if (std::fabs(number) < 1e10 && number == std::floor(number)) {
+        return whole_number_text(static_cast<int64_t>(number), out);
+    }
+    snprintf(out, 64, "%.10g", number);
+    double rounded = strtod(out, nullptr);
+    if (rounded == 0.0) {
+        out[0] = '0';
+        out[1] = '\0';
+        return 1;
+    }
+    if (std::floor(rounded) == rounded && std::fabs(rounded) < 1e15) {
+        snprintf(out, 64, "%.0f", rounded);
+    }
+    return static_cast<int32_t>(strlen(out));
+}
+
+// "[" items separated by ", " "]"; texts inside are quoted. A list shared many times can have a
+// huge text form, so the stop request is tested for every item and the buffer refuses to grow
+// past the longest text.
 static void list_to_text(TextBuffer* buffer, const List* list, int32_t depth) {
     if (depth > TEXT_FORM_MAX_DEPTH) {
         text_append(buffer, "[...]", 5);
@@ -71,6 +264,9 @@ static void list_to_text(TextBuffer* buffer, const List* list, int32_t depth) {
     }
     text_append(buffer, "[", 1);
     for (int32_t i = 0; i < list->count; ++i) {
+        if (stop_is_requested()) {
+            raise_error(MSG_STOPPED);
+        }
         if (i > 0) {
             text_append(buffer, ", ", 2);
         }
@@ -83,16 +279,19 @@ void value_to_text(TextBuffer* buffer, Value value, bool quote_texts, int32_t de
     guard_native_stack();
     switch (value.type) {
     case VAL_NONE:
+    case VAL_UNBOUND:
         text_append(buffer, "none", 4);
         break;
-    case VAL_NUMBER:
-        number_to_text(buffer, value.number);
+    case VAL_NUMBER: {
+        char text[64];
+        text_append(buffer, text, static_cast<uint64_t>(number_to_text(value.number, text)));
         break;
+    }
     case VAL_TEXT:
         if (quote_texts) {
             text_append(buffer, "\"", 1);
         }
-        text_append_text(buffer, value.text);
+        text_append(buffer, value.text, value.length);
         if (quote_texts) {
             text_append(buffer, "\"", 1);
         }
@@ -106,25 +305,11 @@ void value_to_text(TextBuffer* buffer, Value value, bool quote_texts, int32_t de
     }
 }
 
-// A continuation byte is one of 0x80 to 0xBF; the terminating NUL never is one.
-static bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-int32_t utf8_char_length(const char* position) {
-    if (!is_continuation(position[1])) {
-        return 1;
-    }
-    if (!is_continuation(position[2])) {
-        return 2;
-    }
-    return is_continuation(position[3]) ? 4 : 3;
-}
-
-int64_t utf8_length(const char* text) {
+int64_t utf8_length(const char* text, uint64_t n) {
     int64_t count = 0;
-    const char* position = text;
-    while (*position != '\0') {
-        position += utf8_char_length(position);
-        count += 1;
+    const char* end = text + n;
+    for (const char* position = text; position < end; count++) {
+        position += utf8_char_length(position, end);
     }
     return count;
 }
@@ -132,9 +317,10 @@ int64_t utf8_length(const char* text) {
 bool value_is_true(Value value) {
     switch (value.type) {
     case VAL_NONE:
+    case VAL_UNBOUND:
         raise_error(MSG_NONE_AS_CONDITION);
     case VAL_TEXT:
-        return value.text[0] != '\0';
+        return value.length > 0;
     case VAL_LIST:
         return value.list->count > 0;
     case VAL_NUMBER:
@@ -150,14 +336,22 @@ bool values_equal(Value a, Value b) {
     }
     switch (a.type) {
     case VAL_NONE:
+    case VAL_UNBOUND:
         return true;
     case VAL_LIST:
         return a.list == b.list;
     case VAL_TEXT:
-        return strcmp(a.text, b.text) == 0;
+        return a.length == b.length && memcmp(a.text, b.text, a.length) == 0;
     case VAL_NUMBER:
     case VAL_BOOL:
         break;
     }
     return a.number == b.number;
+}
+
+double require_number(Value value) {
+    if (value.type == VAL_NUMBER) {
+        return value.number;
+    }
+    raise_error(value.type == VAL_NONE ? MSG_CALCULATE_WITH_NONE : MSG_NEEDS_NUMBER);
 }

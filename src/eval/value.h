@@ -1,29 +1,38 @@
 // Values of the language (none, numbers, texts, booleans, lists) and the rules every part of the
-// interpreter applies to them alike: truth, equality, the text form and stepping through UTF-8.
+// interpreter applies to them alike: truth, equality, the text form, stepping through UTF-8 and
+// the making of texts. The value record is the one data type that every layer shares; this
+// header depends on nothing above the memory facilities.
 #pragma once
 
 #include <cstdint>
 
 #include "memory/text_buffer.h"
 
-enum ValueType : int32_t {
+enum ValueType : uint32_t {
     VAL_NONE = 0,
     VAL_NUMBER = 1,
     VAL_TEXT = 2,
     VAL_BOOL = 3,
     VAL_LIST = 4,
+    VAL_UNBOUND = 5, // only in an init's local slots: the local has not been bound yet
 };
 
 struct List;
 
-// A value is copied by value everywhere; copying never copies text bytes or a list. Fields that
-// the type does not use are zero.
+// A value is copied by value everywhere; copying never copies text bytes or a list. A text is a
+// run of bytes given by its start and length: it holds no NUL, is never changed once made, and is
+// not necessarily followed by a NUL (texts that lie next to each other can share their bytes).
 struct Value {
-    ValueType type;   // which of the fields below is in use
-    double number;    // VAL_NUMBER; VAL_BOOL holds exactly 1.0 (true) or 0.0 (false)
-    const char* text; // VAL_TEXT: NUL-terminated UTF-8, never changed once made
-    List* list;       // VAL_LIST: shared by every value that refers to it
+    ValueType type;  // which member of the union is in use
+    uint32_t length; // VAL_TEXT: bytes of the text; else 0
+    union {
+        double number;    // VAL_NUMBER; VAL_BOOL holds exactly 1.0 (true) or 0.0 (false)
+        const char* text; // VAL_TEXT: UTF-8 bytes
+        List* list;       // VAL_LIST: shared by every value that refers to it
+    };
 };
+
+static_assert(sizeof(Value) == 16, "a value is two words");
 
 // An arena record; its item arrays are arena blocks too and are abandoned when they grow.
 struct List {
@@ -32,14 +41,18 @@ struct List {
     int32_t capacity; // slots in items
 };
 
-// Lists nested deeper than this are written as "[...]".
-constexpr int32_t TEXT_FORM_MAX_DEPTH = 20;
+constexpr Value make_none() { return Value{VAL_NONE, 0, {.number = 0.0}}; }
 
-Value make_none();
-Value make_number(double number);
-Value make_bool(bool truth);
-Value make_text(const char* text);
-Value make_list(List* list);
+constexpr Value make_number(double number) { return Value{VAL_NUMBER, 0, {.number = number}}; }
+
+constexpr Value make_bool(bool truth) { return Value{VAL_BOOL, 0, {.number = truth ? 1.0 : 0.0}}; }
+
+// A text value over length bytes at text, which must stay unchanged for the rest of the run.
+constexpr Value make_text(const char* text, uint32_t length) {
+    return Value{VAL_TEXT, length, {.text = text}};
+}
+
+constexpr Value make_list(List* list) { return Value{VAL_LIST, 0, {.list = list}}; }
 
 // A new empty list in the arena.
 List* list_new();
@@ -48,20 +61,62 @@ List* list_new();
 // "out of memory" when the arena refuses, or when the capacity can no longer double in 32 bits.
 void list_append(List* list, Value value);
 
+// A new text holding a copy of the n bytes at bytes. Raises "out of memory" past the longest text.
+Value text_from_bytes(const char* bytes, uint64_t n);
+
+// left + right where either is a text: the text forms of both joined. Texts that lie next to each
+// other, or a text that ends where the arena goes on, are joined without copying the left one.
+Value text_concat(Value left, Value right);
+
+// The text form of a value other than a text, as a new text (str).
+Value text_form_of(Value value);
+
+// Number of characters of a text; remembered, so asking again for the same text costs nothing.
+int64_t text_char_count(Value text);
+
+// Character k of a text as a one-character text; raises "index %ld is out of range (length %ld,
+// indexes start at 0)" when the text has k characters or fewer. Walking up a text one index after
+// another costs constant time per index: the last position found is remembered.
+Value text_char_at(Value text, int64_t k);
+
+// The character of length bytes at position, as a text of its own.
+Value single_character(const char* position, int32_t length);
+
 // Appends the text form of value to buffer. Callers outside the value rules pass quote_texts
 // false and depth 0; texts inside lists are quoted, and lists deeper than 20 become "[...]".
+// Tests the stop request while it writes lists, and raises "out of memory" when the text would
+// outgrow the longest text.
 void value_to_text(TextBuffer* buffer, Value value, bool quote_texts, int32_t depth);
 
-// Number of characters of a NUL-terminated text, stepping with utf8_char_length. Counted in 64
-// bits: a text may hold more characters than a 32-bit count can.
-int64_t utf8_length(const char* text);
+// Writes the text form of a number into out (room for 64 bytes) and returns its length: ten
+// significant digits, and whole results below 1e15 in full, without an exponent.
+int32_t number_to_text(double number, char* out);
 
-// Byte length (1 to 4) of the character starting at position, judged from the continuation
-// bytes after it only; never reads past the terminating NUL.
-int32_t utf8_char_length(const char* position);
+// Number of characters of the n bytes at text, stepping with utf8_char_length. Counted in 64 bits:
+// a text may hold more characters than a 32-bit count can.
+int64_t utf8_length(const char* text, uint64_t n);
+
+// Byte length (1 to 4) of the character starting at position, judged from the continuation bytes
+// after it only; the text ends at end, which counts as a byte that continues nothing.
+inline int32_t utf8_char_length(const char* position, const char* end) {
+    auto continues = [end](const char* p) {
+        return p < end && (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
+    };
+    if (!continues(position + 1)) {
+        return 1;
+    }
+    if (!continues(position + 2)) {
+        return 2;
+    }
+    return continues(position + 3) ? 4 : 3;
+}
 
 // Truth of a condition. Raises "none cannot be used as a condition" for none.
 bool value_is_true(Value value);
 
 // Equality of == and !=: same type, and then same number, same bytes or the same list.
 bool values_equal(Value a, Value b);
+
+// The number a calculation needs: raises "cannot calculate with none" for none and "this
+// calculation needs a number" for any other non-number.
+double require_number(Value value);

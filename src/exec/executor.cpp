@@ -6,17 +6,14 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <thread>
 
 #include "eval/evaluator.h"
 #include "exec/modules.h"
 #include "exec/triggers.h"
-#include "memory/arena.h"
-#include "run/interp.h"
-
-// Largest count a program may ask for (repeat); also the largest index accepted.
-constexpr double MAX_COUNT = 2e9;
+#include "run/limits.h"
+#include "run/state.h"
+#include "run/trap.h"
 
 // The longest wait, in milliseconds: one day.
 constexpr double MAX_WAIT_MS = 8.64e7;
@@ -27,12 +24,6 @@ constexpr int32_t WAIT_SLICE_MS = 50;
 // The helpers of the statements are kept out of line: exec_block's own frame is paid once per
 // nesting level and per init call, so it must not carry their locals.
 
-// Makes statement's file and line the current position for messages.
-static void make_current(Unit* unit, Node* statement) {
-    InterpState.cur_file = unit->display_name;
-    InterpState.cur_line = statement->line;
-}
-
 // The stop test of loops and waits.
 static void raise_if_stopped() {
     if (stop_is_requested()) {
@@ -40,12 +31,38 @@ static void raise_if_stopped() {
     }
 }
 
-// After a loop's body: a break or a return leaves the loop; normal and continue go on.
-static bool leaves_loop(ExecResult body) { return body == EXEC_BREAK || body == EXEC_RETURN; }
+// What one iteration's body did to its loop.
+enum LoopStep : int32_t {
+    LOOP_GO_ON,  // the body ended or ran continue: the next iteration follows
+    LOOP_BREAK,  // the body ran break: the loop ends and the statement after it follows
+    LOOP_RETURN, // the body ran return: the loop and the init's body end
+};
 
-// What a loop left by its body yields: a return goes on to the init, a break ends here.
-static ExecResult loop_result(ExecResult body) {
-    return body == EXEC_RETURN ? EXEC_RETURN : EXEC_NORMAL;
+// The rest of one iteration of any loop: the loop variable bound when there is one, then the body.
+// The caller has begun the iteration (and tested a while condition).
+static LoopStep run_iteration(Unit* unit, Node* loop, Frame* frame, const Value* variable) {
+    if (variable != nullptr) {
+        assign_variable(unit, frame, loop->entry, loop->slot, *variable);
+    }
+    switch (exec_block(unit, loop->body, frame)) {
+    case EXEC_BREAK:
+        return LOOP_BREAK;
+    case EXEC_RETURN:
+        return LOOP_RETURN;
+    default:
+        return LOOP_GO_ON;
+    }
+}
+
+// The start of every iteration: the stop test before the loop's line is current again.
+static void begin_iteration(Node* loop) {
+    raise_if_stopped();
+    InterpState.cur_line = loop->line;
+}
+
+// What a loop ended by its body yields: a return goes on to the init, a break ends here.
+static ExecResult loop_result(LoopStep step) {
+    return step == LOOP_RETURN ? EXEC_RETURN : EXEC_NORMAL;
 }
 
 // print V1, V2, ...: every value first, then one line of their joined text forms. The values
@@ -69,12 +86,6 @@ static ExecResult loop_result(ExecResult body) {
     InterpState.output(buffer->data, OUTPUT_LINE, InterpState.user);
 }
 
-// True when index is a whole number from 0 to 2e9 (-0 passes, NaN fails).
-static bool is_whole_index(Value index) {
-    return index.type == VAL_NUMBER && index.number >= 0 && index.number <= MAX_COUNT &&
-           index.number == std::floor(index.number);
-}
-
 // T[I] = E: all three evaluated first, then the checks in order, then the item is replaced.
 [[gnu::noinline]] static void exec_index_assign(Unit* unit, Node* statement, Frame* frame) {
     Value target = eval_expression(unit, frame, statement->expr);
@@ -89,13 +100,14 @@ static bool is_whole_index(Value index) {
     if (target.type != VAL_LIST) {
         raise_error(MSG_INDEX_NEEDS_LIST_OR_TEXT);
     }
-    if (!is_whole_index(index)) {
+    if (index.type != VAL_NUMBER || !is_whole_index(index.number)) {
         raise_error(MSG_INDEX_NOT_WHOLE);
     }
-    long position = static_cast<long>(index.number);
+    int64_t position = static_cast<int64_t>(index.number);
     List* list = target.list;
     if (position >= list->count) {
-        raise_error(MSG_INDEX_OUT_OF_RANGE, position, static_cast<long>(list->count));
+        raise_error(MSG_INDEX_OUT_OF_RANGE, static_cast<long>(position),
+                    static_cast<long>(list->count));
     }
     list->items[position] = value;
 }
@@ -105,25 +117,24 @@ static bool is_whole_index(Value index) {
     check_triggers();
     for (Node* branch = statement; branch != nullptr; branch = branch->next_branch) {
         InterpState.cur_line = branch->line;
-        if (branch->kind == ST_ELSE || value_is_true(eval_expression(unit, frame, branch->expr))) {
+        if (branch->kind == ST_ELSE || eval_condition(unit, frame, branch->expr)) {
             return exec_block(unit, branch->body, frame);
         }
     }
     return EXEC_NORMAL;
 }
 
-// while COND ":" body
+// while COND ":" body; each iteration tests the stop flag before the condition.
 [[gnu::noinline]] static ExecResult exec_while(Unit* unit, Node* statement, Frame* frame) {
     check_triggers();
     for (;;) {
-        raise_if_stopped(); // before the loop's line is current again
-        make_current(unit, statement);
-        if (!value_is_true(eval_expression(unit, frame, statement->expr))) {
+        begin_iteration(statement);
+        if (!eval_condition(unit, frame, statement->expr)) {
             return EXEC_NORMAL;
         }
-        ExecResult result = exec_block(unit, statement->body, frame);
-        if (leaves_loop(result)) {
-            return loop_result(result);
+        LoopStep step = run_iteration(unit, statement, frame, nullptr);
+        if (step != LOOP_GO_ON) {
+            return loop_result(step);
         }
     }
 }
@@ -131,16 +142,12 @@ static bool is_whole_index(Value index) {
 // repeat N ":" body; the count is taken once, truncated, below 1 or NaN meaning none.
 [[gnu::noinline]] static ExecResult exec_repeat(Unit* unit, Node* statement, Frame* frame) {
     check_triggers();
-    double count = require_number(eval_expression(unit, frame, statement->expr));
-    if (!(count >= 1)) {
-        return EXEC_NORMAL;
-    }
-    int32_t iterations = count > MAX_COUNT ? 2000000000 : static_cast<int32_t>(count);
+    int32_t iterations = clamp_count(require_number(eval_expression(unit, frame, statement->expr)));
     for (int32_t i = 0; i < iterations; i++) {
-        raise_if_stopped();
-        ExecResult result = exec_block(unit, statement->body, frame);
-        if (leaves_loop(result)) {
-            return loop_result(result);
+        begin_iteration(statement);
+        LoopStep step = run_iteration(unit, statement, frame, nullptr);
+        if (step != LOOP_GO_ON) {
+            return loop_result(step);
         }
     }
     return EXEC_NORMAL;
@@ -152,20 +159,14 @@ static bool is_whole_index(Value index) {
     check_triggers();
     double start = require_number(eval_expression(unit, frame, statement->expr));
     double end = require_number(eval_expression(unit, frame, statement->expr2));
-    if (!(start <= end)) {
-        return EXEC_NORMAL; // end below start, or either NaN
-    }
-    double counter = start;
-    do {
-        raise_if_stopped();
-        make_current(unit, statement);
-        assign_variable(unit, frame, statement->var_name, make_number(counter));
-        ExecResult result = exec_block(unit, statement->body, frame);
-        if (leaves_loop(result)) {
-            return loop_result(result);
+    for (double counter = start; counter <= end; counter += 1) { // none when either is NaN
+        begin_iteration(statement);
+        Value variable = make_number(counter);
+        LoopStep step = run_iteration(unit, statement, frame, &variable);
+        if (step != LOOP_GO_ON) {
+            return loop_result(step);
         }
-        counter += 1;
-    } while (counter <= end);
+    }
     return EXEC_NORMAL;
 }
 
@@ -173,31 +174,27 @@ static bool is_whole_index(Value index) {
 // visited and replaced items are seen.
 static ExecResult for_in_list(Unit* unit, Node* statement, Frame* frame, List* list) {
     for (int32_t position = 0; position < list->count; position++) {
-        raise_if_stopped();
-        make_current(unit, statement);
-        assign_variable(unit, frame, statement->var_name, list->items[position]);
-        ExecResult result = exec_block(unit, statement->body, frame);
-        if (leaves_loop(result)) {
-            return loop_result(result);
+        begin_iteration(statement);
+        Value item = list->items[position];
+        LoopStep step = run_iteration(unit, statement, frame, &item);
+        if (step != LOOP_GO_ON) {
+            return loop_result(step);
         }
     }
     return EXEC_NORMAL;
 }
 
-// for-in over a text: each character becomes a text of its own in an 8-byte arena block.
-static ExecResult for_in_text(Unit* unit, Node* statement, Frame* frame, const char* text) {
-    const char* position = text;
-    while (*position != '\0') {
-        raise_if_stopped();
-        make_current(unit, statement);
-        int32_t length = utf8_char_length(position);
-        char* character = static_cast<char*>(arena_alloc(8));
-        std::memcpy(character, position, static_cast<size_t>(length));
-        assign_variable(unit, frame, statement->var_name, make_text(character));
+// for-in over a text: each character becomes a text of its own.
+static ExecResult for_in_text(Unit* unit, Node* statement, Frame* frame, Value text) {
+    const char* end = text.text + text.length;
+    for (const char* position = text.text; position < end;) {
+        begin_iteration(statement);
+        int32_t length = utf8_char_length(position, end);
+        Value character = single_character(position, length);
         position += length;
-        ExecResult result = exec_block(unit, statement->body, frame);
-        if (leaves_loop(result)) {
-            return loop_result(result);
+        LoopStep step = run_iteration(unit, statement, frame, &character);
+        if (step != LOOP_GO_ON) {
+            return loop_result(step);
         }
     }
     return EXEC_NORMAL;
@@ -214,17 +211,17 @@ static ExecResult for_in_text(Unit* unit, Node* statement, Frame* frame, const c
         return for_in_list(unit, statement, frame, sequence.list);
     }
     if (sequence.type == VAL_TEXT) {
-        return for_in_text(unit, statement, frame, sequence.text);
+        return for_in_text(unit, statement, frame, sequence);
     }
     raise_error(MSG_FOR_IN_NEEDS_LIST_OR_TEXT);
 }
 
-// return [E]: only inside an init; the value goes to the return slot.
+// return [E]: only inside an init; the value goes to the call's frame.
 static ExecResult exec_return(Unit* unit, Node* statement, Frame* frame) {
     if (frame == nullptr) {
         raise_error(MSG_RETURN_OUTSIDE_INIT);
     }
-    InterpState.return_value =
+    frame->result =
         statement->expr != nullptr ? eval_expression(unit, frame, statement->expr) : make_none();
     return EXEC_RETURN;
 }
@@ -248,73 +245,92 @@ static ExecResult exec_return(Unit* unit, Node* statement, Frame* frame) {
     }
 }
 
+// The file of every statement is the unit's; code run on behalf of another unit (an init call,
+// a trigger, a module's phase, a load) puts the position back when it is done, so the file is
+// made current once per list and only the line per statement. Simple statements are followed by
+// a trigger check; compound ones make theirs before they start.
 ExecResult exec_block(Unit* unit, Node* first, Frame* frame) {
     guard_native_stack();
+    if (first != nullptr) {
+        InterpState.cur_file = unit->display_name;
+    }
     for (Node* statement = first; statement != nullptr; statement = statement->next) {
-        make_current(unit, statement);
+        InterpState.cur_line = statement->line;
         ExecResult result = EXEC_NORMAL;
         switch (statement->kind) {
         case ST_PRINT:
             exec_print(unit, statement, frame);
-            check_triggers();
             break;
         case ST_ASSIGN:
-            assign_variable(unit, frame, statement->var_name,
+            assign_variable(unit, frame, statement->entry, statement->slot,
                             eval_expression(unit, frame, statement->expr));
-            check_triggers();
             break;
         case ST_INDEX_ASSIGN:
             exec_index_assign(unit, statement, frame);
-            check_triggers();
             break;
         case ST_EXPR:
             eval_expression(unit, frame, statement->expr);
-            check_triggers();
+            break;
+        case ST_LOAD:
+            exec_load(unit, statement);
+            break;
+        case ST_CLEAR:
+            InterpState.output("", OUTPUT_CLEAR, InterpState.user);
+            break;
+        case ST_WAIT:
+            exec_wait(unit, statement, frame);
             break;
         case ST_IF:
             result = exec_if(unit, statement, frame);
-            break;
+            if (result != EXEC_NORMAL) {
+                return result;
+            }
+            continue;
         case ST_WHILE:
             result = exec_while(unit, statement, frame);
-            break;
+            if (result != EXEC_NORMAL) {
+                return result;
+            }
+            continue;
         case ST_REPEAT:
             result = exec_repeat(unit, statement, frame);
-            break;
+            if (result != EXEC_NORMAL) {
+                return result;
+            }
+            continue;
         case ST_FOR_RANGE:
             result = exec_for_range(unit, statement, frame);
-            break;
+            if (result != EXEC_NORMAL) {
+                return result;
+            }
+            continue;
         case ST_FOR_IN:
             result = exec_for_in(unit, statement, frame);
-            break;
+            if (result != EXEC_NORMAL) {
+                return result;
+            }
+            continue;
         case ST_BREAK:
             return EXEC_BREAK;
         case ST_CONTINUE:
             return EXEC_CONTINUE;
         case ST_RETURN:
             return exec_return(unit, statement, frame);
-        case ST_LOAD:
-            exec_load(unit, statement);
-            check_triggers();
-            break;
         case ST_TRIGGER:
             register_trigger(unit, statement); // no check: the new trigger waits for the next one
-            break;
-        case ST_CLEAR:
-            InterpState.output("", OUTPUT_CLEAR, InterpState.user);
-            check_triggers();
-            break;
-        case ST_WAIT:
-            exec_wait(unit, statement, frame);
-            check_triggers();
-            break;
+            continue;
         case ST_EXIT:
             unwind_exit();
         default:
-            break; // ST_ELSE is reached only through ST_IF's branches, never in a list
+            continue; // ST_ELSE is reached only through ST_IF's branches, never in a list
         }
-        if (result != EXEC_NORMAL) {
-            return result;
-        }
+        check_triggers();
     }
     return EXEC_NORMAL;
+}
+
+void exec_body_outside_loops(Unit* unit, Node* first) {
+    if (exec_block(unit, first, nullptr) != EXEC_NORMAL) {
+        raise_error(MSG_BREAK_OUTSIDE_LOOP);
+    }
 }

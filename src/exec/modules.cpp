@@ -5,19 +5,20 @@
 
 #include <cstring>
 
-#include "eval/evaluator.h"
-#include "eval/scope.h"
+#include "eval/lookup.h"
 #include "exec/executor.h"
-#include "front/loader.h"
 #include "front/source.h"
 #include "memory/arena.h"
-#include "run/interp.h"
-
-// First capacity of a unit's loaded array; it doubles from there.
-constexpr int32_t LOADED_FIRST_CAPACITY = 4;
+#include "parse/loader.h"
+#include "run/state.h"
+#include "run/trap.h"
 
 // Length of the ".nuv" ending that every loaded file name needs.
 constexpr size_t NUV_ENDING_LENGTH = 4;
+
+static Name state_name; // the interned "state"; written anew at every run's start
+
+void intern_state_name() { state_name = intern_name("state", 5); }
 
 // The interned stem of a load name: its file part (what follows the last '/', '\\' or ':', the
 // same part from which the loader takes the module's name) without ".nuv". Raises "load needs a
@@ -25,29 +26,19 @@ constexpr size_t NUV_ENDING_LENGTH = 4;
 static Name stem_of_load_name(const char* file) {
     size_t length = std::strlen(file);
     const char* part = display_name_of(file);
-    size_t part_length = length - static_cast<size_t>(part - file);
-    if (part_length <= NUV_ENDING_LENGTH ||
+    if (length - static_cast<size_t>(part - file) <= NUV_ENDING_LENGTH ||
         std::memcmp(file + length - NUV_ENDING_LENGTH, ".nuv", NUV_ENDING_LENGTH) != 0) {
         raise_error(MSG_LOAD_NEEDS_NUV_FILE);
     }
-    return intern_name(part, static_cast<int32_t>(part_length - NUV_ENDING_LENGTH));
-}
-
-// The registered module named name, or null.
-static Unit* find_registered(Name name) {
-    for (Unit* module = InterpState.units; module != nullptr; module = module->next_loaded) {
-        if (module->name == name) {
-            return module;
-        }
-    }
-    return nullptr;
+    return intern_name(part, static_cast<int32_t>(stem_length(part)));
 }
 
 // A module may not take a name that the loading unit already uses: its own, an init's (nested
 // ones included) or a variable's (state included).
 static void check_clashes(Unit* unit, Name stem) {
-    if (stem == unit->name || find_any_init(unit, stem) != nullptr ||
-        find_global(unit, stem) != nullptr) {
+    const UnitName* entry = find_unit_name(unit, stem);
+    if (stem == unit->name ||
+        (entry != nullptr && (entry->init != nullptr || entry->is_variable))) {
         raise_error(MSG_MODULE_NAME_CLASH, stem);
     }
 }
@@ -60,30 +51,8 @@ static Unit* read_module(Unit* unit, const char* file) {
     std::memcpy(path, unit->dir_prefix, prefix_length);
     std::memcpy(path + prefix_length, file, file_length + 1);
     Unit* module = load_unit(path, 0);
-    if (InterpState.units_tail != nullptr) {
-        InterpState.units_tail->next_loaded = module;
-    } else {
-        InterpState.units = module;
-    }
-    InterpState.units_tail = module;
+    register_module(module);
     return module;
-}
-
-// Appends module to unit's loaded list; a full array is replaced by one twice its size and the
-// old one is left to the arena.
-static void add_loaded(Unit* unit, Unit* module) {
-    if (unit->loaded_count == unit->loaded_capacity) {
-        int32_t capacity =
-            unit->loaded_capacity == 0 ? LOADED_FIRST_CAPACITY : unit->loaded_capacity * 2;
-        Unit** grown = arena_new_array<Unit*>(static_cast<uint64_t>(capacity));
-        if (unit->loaded_count > 0) {
-            std::memcpy(grown, unit->loaded,
-                        static_cast<size_t>(unit->loaded_count) * sizeof(Unit*));
-        }
-        unit->loaded = grown;
-        unit->loaded_capacity = capacity;
-    }
-    unit->loaded[unit->loaded_count++] = module;
 }
 
 // One name of a load statement. A module new to the run is in the registry and in the loader's
@@ -95,25 +64,16 @@ static void load_one(Unit* unit, const char* file) {
         return;
     }
     check_clashes(unit, stem);
-    Unit* module = find_registered(stem);
+    Unit* module = find_registered_module(stem);
     bool is_new = module == nullptr;
     if (is_new) {
         module = read_module(unit, file);
     }
-    add_loaded(unit, module);
+    add_loaded_module(unit, module);
     if (is_new) {
         run_unit_phase(module, "start");
         run_unit_phase(module, "running");
     }
-}
-
-Unit* find_loaded_module(Unit* unit, Name name) {
-    for (int32_t i = 0; i < unit->loaded_count; i++) {
-        if (unit->loaded[i]->name == name) {
-            return unit->loaded[i];
-        }
-    }
-    return nullptr;
 }
 
 void exec_load(Unit* unit, Node* statement) {
@@ -123,15 +83,13 @@ void exec_load(Unit* unit, Node* statement) {
 }
 
 void run_unit_phase(Unit* unit, const char* phase_text) {
-    const char* saved_file = InterpState.cur_file;
-    int32_t saved_line = InterpState.cur_line;
-    set_global(unit, InterpState.state_name,
-               phase_text != nullptr ? make_text(phase_text) : make_none());
-    if (exec_block(unit, unit->body, nullptr) != EXEC_NORMAL) {
-        raise_error(MSG_BREAK_OUTSIDE_LOOP);
-    }
-    InterpState.cur_file = saved_file;
-    InterpState.cur_line = saved_line;
+    SavedPosition saved = save_position();
+    set_unit_variable(unit, state_name,
+                      phase_text != nullptr
+                          ? make_text(phase_text, static_cast<uint32_t>(std::strlen(phase_text)))
+                          : make_none());
+    exec_body_outside_loops(unit, unit->body);
+    restore_position(saved);
 }
 
 void run_final_phase() {

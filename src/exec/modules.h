@@ -4,8 +4,9 @@
 
 #include "parse/records.h"
 
-// The module named name among those that unit's load statements reached, or null.
-Unit* find_loaded_module(Unit* unit, Name name);
+// Interns "state", the name of every module's phase variable. Part of every run's start, after
+// the keywords and the built-in names.
+void intern_state_name();
 
 // Carries out a load statement for unit: checks, finds or reads each named module, records it
 // and starts new ones (start, then running) before the next name.

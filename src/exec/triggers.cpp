@@ -6,13 +6,11 @@
 #include "eval/evaluator.h"
 #include "exec/executor.h"
 #include "memory/heap.h"
-#include "run/interp.h"
+#include "run/limits.h"
+#include "run/trap.h"
 
 // First capacity of the trigger array; it doubles from there.
 constexpr int32_t TRIGGERS_FIRST_CAPACITY = 8;
-
-// Largest until-count a program may ask for.
-constexpr double MAX_UNTIL_COUNT = 2e9;
 
 // Makes room for one more trigger, moving the array when it grows.
 static void reserve_trigger() {
@@ -32,11 +30,10 @@ static void reserve_trigger() {
 void register_trigger(Unit* unit, Node* statement) {
     int32_t remaining = -1;
     if (statement->expr2 != nullptr) {
-        double count = require_number(eval_expression(unit, nullptr, statement->expr2));
-        if (!(count >= 1)) {
+        remaining = clamp_count(require_number(eval_expression(unit, nullptr, statement->expr2)));
+        if (remaining == 0) {
             return; // below 1 or NaN: the statement registers nothing
         }
-        remaining = count > MAX_UNTIL_COUNT ? 2000000000 : static_cast<int32_t>(count);
     }
     reserve_trigger();
     Trigger* trigger = &InterpState.triggers[InterpState.trigger_count++];
@@ -70,9 +67,9 @@ static void visit_trigger(int32_t position) {
     Trigger trigger = InterpState.triggers[position];
     InterpState.cur_file = trigger.unit->display_name;
     InterpState.cur_line = trigger.line;
-    bool fired = value_is_true(eval_expression(trigger.unit, nullptr, trigger.condition));
-    if (fired && exec_block(trigger.unit, trigger.body, nullptr) != EXEC_NORMAL) {
-        raise_error(MSG_BREAK_OUTSIDE_LOOP);
+    bool fired = eval_condition(trigger.unit, nullptr, trigger.condition);
+    if (fired) {
+        exec_body_outside_loops(trigger.unit, trigger.body);
     }
     count_check(&InterpState.triggers[position], fired);
 }
@@ -89,10 +86,12 @@ static void compact_triggers() {
 }
 
 // One pass: only the triggers present at its start are visited; those registered by bodies
-// during it are kept for the next pass.
-[[gnu::noinline]] static void run_trigger_pass() {
-    const char* saved_file = InterpState.cur_file;
-    int32_t saved_line = InterpState.cur_line;
+// during it are kept for the next pass. Statements run by the pass make no nested checks.
+void run_trigger_pass() {
+    if (InterpState.in_trigger_check != 0) {
+        return;
+    }
+    SavedPosition saved = save_position();
     InterpState.in_trigger_check = 1;
     int32_t visit_count = InterpState.trigger_count;
     for (int32_t i = 0; i < visit_count; i++) {
@@ -102,13 +101,5 @@ static void compact_triggers() {
     }
     compact_triggers();
     InterpState.in_trigger_check = 0;
-    InterpState.cur_file = saved_file;
-    InterpState.cur_line = saved_line;
-}
-
-void check_triggers() {
-    if (InterpState.in_trigger_check != 0 || InterpState.trigger_count == 0) {
-        return;
-    }
-    run_trigger_pass();
+    restore_position(saved);
 }

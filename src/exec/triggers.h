@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "parse/records.h"
+#include "run/state.h"
 
 struct Trigger {
     Unit* unit;        // the unit whose statement registered it; its scope runs condition and body
@@ -19,6 +20,12 @@ struct Trigger {
 // until-count is evaluated without a frame.
 void register_trigger(Unit* unit, Node* statement);
 
-// One pass over the registered triggers; returns at once when none is registered or a check is
-// already running.
-void check_triggers();
+// One pass over the registered triggers, unless a pass is running already.
+void run_trigger_pass();
+
+// The trigger check between statements: one test when no trigger is registered.
+inline void check_triggers() {
+    if (InterpState.trigger_count != 0) {
+        run_trigger_pass();
+    }
+}

@@ -10,7 +10,8 @@
 
 #include "front/legacy.h"
 #include "memory/arena.h"
-#include "run/interp.h"
+#include "run/state.h"
+#include "run/trap.h"
 
 // Largest file that can be held as one program: its size plus the NUL and the rounding to 8 must
 // stay within a signed 32-bit count.
@@ -24,6 +25,11 @@ const char* display_name_of(const char* path) {
         }
     }
     return name;
+}
+
+uint64_t stem_length(const char* display_name) {
+    const char* dot = strrchr(display_name, '.');
+    return dot != nullptr ? static_cast<uint64_t>(dot - display_name) : strlen(display_name);
 }
 
 // Size of the regular file at path, or -1 when there is none (a directory cannot be read).

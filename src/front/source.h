@@ -16,6 +16,10 @@ struct SourceLine {
 // none: the file name without its directory. A suffix of path, not a copy.
 const char* display_name_of(const char* path);
 
+// Length of the stem of a file name without directory: the name up to, not including, its last
+// '.', or the whole name when it has none.
+uint64_t stem_length(const char* display_name);
+
 // Reads the file at path and returns its text as NUL-terminated UTF-8 in the arena (after the
 // byte-order mark, up to the first NUL byte). Returns null, having allocated nothing, when the
 // file cannot be opened or read as a file (a directory, say). Raises "out of memory".

@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "front/chars.h"
 #include "memory/arena.h"
 #include "memory/heap.h"
 #include "memory/names.h"
-#include "run/interp.h"
+#include "run/limits.h"
+#include "run/state.h"
+#include "run/trap.h"
 
 // Appends a zero-filled token of the given kind, growing the array 64, 128, 256, ... records.
 static Token* append_token(TokenKind kind) {
@@ -24,16 +27,9 @@ static Token* append_token(TokenKind kind) {
     token->symbol = 0;
     token->number = 0;
     token->text = nullptr;
+    token->length = 0;
     return token;
 }
-
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-static bool is_name_start(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-static bool is_name_byte(char c) { return is_name_start(c) || is_digit(c); }
 
 static const char* skip_digits(const char* p) {
     while (is_digit(*p)) {
@@ -101,7 +97,9 @@ static const char* scan_text(const char* open) {
             *out++ = *p;
         }
     }
-    append_token(TOK_TEXT)->text = content;
+    Token* token = append_token(TOK_TEXT);
+    token->text = content;
+    token->length = static_cast<uint32_t>(out - content);
     return close + 1;
 }
 

@@ -27,10 +27,8 @@ struct Token {
     int32_t symbol;   // TOK_SYMBOL: byte value or OP_ code; else 0
     double number;    // TOK_NUMBER: the value; else 0
     const char* text; // TOK_TEXT: arena text with escapes resolved; TOK_NAME: the Name; else null
+    uint32_t length;  // TOK_TEXT: bytes of the text (which is also NUL-terminated); else 0
 };
-
-// At most this many characters of a number literal are converted.
-constexpr int32_t NUMBER_LITERAL_MAX = 63;
 
 // Replaces the token array's contents with the tokens of the NUL-terminated line text, ending in a
 // TOK_END, and sets token_pos to 0. Raises "the quote is not closed", "outside quotes only

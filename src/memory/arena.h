@@ -1,6 +1,7 @@
 // The arena: a bump allocator over large heap chunks that owns everything a run builds. Nothing
 // is freed piecemeal; the run driver releases every chunk at once when the run ends, so records
-// kept here must be trivially destructible (arena_new checks it).
+// kept here must be trivially destructible (arena_new checks it). Chunks come zeroed from the
+// system, and arena memory is never handed out twice, so every allocation reads as zeros.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ struct Arena {
 // Payload size of an ordinary chunk; a larger request gets a chunk of exactly its own size.
 constexpr uint64_t ARENA_CHUNK_SIZE = 65536;
 
-// Rounds n up to a multiple of 8 (every arena request is one).
+// Rounds n up to a multiple of 8.
 constexpr uint64_t round_up_8(uint64_t n) { return (n + 7) & ~uint64_t{7}; }
 
 // Returns size bytes of zero-filled arena memory, 8-byte aligned; size should be a multiple of 8.
@@ -24,6 +25,15 @@ void* arena_alloc(uint64_t size);
 
 // Returns a NUL-terminated arena copy of the n bytes at text (which need not be terminated).
 char* arena_copy(const char* text, uint64_t n);
+
+// Returns n bytes for the bytes of a text, without alignment or terminator, so that texts made
+// one after another lie next to each other. When the newest chunk lacks room, the new chunk also
+// leaves room for `headroom` more bytes after these, so that a growing text can go on growing in
+// place. Raises "out of memory".
+char* arena_text_bytes(uint64_t n, uint64_t headroom);
+
+// True when the next text bytes would start exactly at end and n of them fit without a new chunk.
+bool arena_continues_at(const char* end, uint64_t n);
 
 // Frees every chunk of the run's arena, newest first, and empties it.
 void arena_release(Arena* arena);

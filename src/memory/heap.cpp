@@ -1,9 +1,9 @@
-// The heap funnel: the only place the interpreter calls realloc and free.
+// The heap funnel: the only place the interpreter calls realloc, calloc and free.
 #include "memory/heap.h"
 
 #include <cstdlib>
 
-#include "run/interp.h"
+#include "run/trap.h"
 
 int64_t heap_fail_countdown = 0;
 int64_t heap_refusal_count = 0;
@@ -43,6 +43,15 @@ void* heap_resize_or_raise(void* block, uint64_t size) {
         raise_error(MSG_OUT_OF_MEMORY);
     }
     return resized;
+}
+
+void* heap_zeroed_or_raise(uint64_t size) {
+    void* block = request_must_fail() ? nullptr : std::calloc(1, size == 0 ? 1 : size);
+    if (block == nullptr) {
+        raise_error(MSG_OUT_OF_MEMORY);
+    }
+    live_blocks++;
+    return block;
 }
 
 void heap_free(void* block) {

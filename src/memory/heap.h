@@ -1,6 +1,6 @@
 // The one funnel through which the interpreter takes and returns heap blocks. Everything a run
-// holds on the heap (arena chunks, text buffers, the token and trigger arrays, call frames) passes
-// here, so a test can make the Nth request fail and can count the blocks still live.
+// holds on the heap (arena chunks, text buffers, the token and trigger arrays, the call frames)
+// passes here, so a test can make the Nth request fail and can count the blocks still live.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,11 @@ void* heap_resize(void* block, uint64_t size);
 // Like heap_resize, but raises "out of memory" when the heap refuses.
 void* heap_resize_or_raise(void* block, uint64_t size);
 
-// Releases a block from heap_resize; null is ignored.
+// A new block of size bytes, all zero (the system hands out zeroed pages for large blocks, so
+// this costs less than clearing). Raises "out of memory" when the heap refuses.
+void* heap_zeroed_or_raise(uint64_t size);
+
+// Releases a block from heap_resize or heap_zeroed_or_raise; null is ignored.
 void heap_free(void* block);
 
 // Test hooks. heap_fail_countdown: when above 0, each request lowers it and the request that

@@ -1,26 +1,25 @@
-// The growable text buffer: doubles from 256 bytes, keeps a NUL after its bytes.
+// The growable text buffer: doubles from 256 bytes, keeps a NUL after its bytes, and never holds
+// more than the longest text the interpreter makes.
 #include "memory/text_buffer.h"
 
 #include <cstring>
 
 #include "memory/heap.h"
-#include "run/interp.h"
+#include "run/limits.h"
+#include "run/trap.h"
 
 // The capacity that holds needed bytes: twice the old one (256 from nothing), doubled again
 // until large enough.
 static uint64_t grown_capacity(uint64_t capacity, uint64_t needed) {
     uint64_t grown = capacity == 0 ? 256 : capacity * 2;
     while (grown < needed) {
-        if (grown > UINT64_MAX / 2) {
-            raise_error(MSG_OUT_OF_MEMORY);
-        }
         grown *= 2;
     }
     return grown;
 }
 
 void text_append(TextBuffer* buffer, const char* bytes, uint64_t n) {
-    if (n > UINT64_MAX / 4 - buffer->length) {
+    if (n > MAX_TEXT_BYTES - buffer->length) {
         raise_error(MSG_OUT_OF_MEMORY);
     }
     uint64_t needed = buffer->length + n + 1;

@@ -12,7 +12,8 @@ struct TextBuffer {
 };
 
 // Appends n bytes (n may be 0, which still gives the buffer a block and a NUL). Grows by doubling
-// from 256 bytes. Raises "out of memory" when the block cannot grow; the contents are kept then.
+// from 256 bytes. Raises "out of memory" when the block cannot grow or would hold more than the
+// longest text (MAX_TEXT_BYTES); the contents are kept then.
 void text_append(TextBuffer* buffer, const char* bytes, uint64_t n);
 
 // Appends a NUL-terminated text.

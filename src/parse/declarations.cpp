@@ -3,34 +3,29 @@
 // become ST_LOAD statements.
 #include "parse/declarations.h"
 
+#include "eval/lookup.h"
+#include "front/chars.h"
+#include "front/source.h"
 #include "front/tokenizer.h"
 #include "memory/arena.h"
 #include "parse/expr_parser.h"
 #include "parse/stmt_parser.h"
-#include "run/interp.h"
+#include "run/limits.h"
+#include "run/trap.h"
 
-// True when name is one of the eleven built-in function names.
-static bool is_builtin_name(Name name) {
-    for (int32_t i = 0; i < BUILTIN_COUNT; i++) {
-        if (name == InterpState.builtin_names[i])
-            return true;
-    }
-    return false;
-}
-
-// The init's name at the current token, checked against keywords, the unit's own name, the
-// built-in names and every init the unit already has, nested ones included.
-static Name read_init_name() {
+// The new init named at the current token, made known in the parsing unit at once. The name
+// is checked against keywords, the unit's own name, the built-in names and, as it is registered,
+// every init the unit already has.
+static InitDef* new_named_init() {
     Name name = take_plain_name();
     if (name == InterpState.parsing_unit->name)
         raise_error(MSG_INIT_IS_MODULE_NAME, name);
-    if (is_builtin_name(name))
+    if (name_builtin(name) >= 0)
         raise_error(MSG_INIT_IS_BUILTIN, name);
-    for (InitDef* other = InterpState.parsing_unit->inits; other != nullptr; other = other->next) {
-        if (other->name == name)
-            raise_error(MSG_INIT_CLASHES_INIT, name);
-    }
-    return name;
+    InitDef* init = arena_new<InitDef>();
+    init->name = name;
+    register_init(InterpState.parsing_unit, init);
+    return init;
 }
 
 // [ "(" [ PARAM { "," PARAM } ] ")" ] into params (room for 16); returns their count.
@@ -57,31 +52,34 @@ static int32_t read_parameters(Name* params) {
     return count;
 }
 
-// A new init inside the innermost init being parsed, appended to the parsing unit's inits.
-static InitDef* add_init(Name name, const Name* params, int32_t param_count, int32_t line) {
-    InitDef* init = arena_new<InitDef>();
-    init->name = name;
+// Completes the init inside the innermost init being parsed and appends it to the parsing
+// unit's inits. Its parameters take its first local slots.
+static void add_init(InitDef* init, const Name* params, int32_t param_count, int32_t line) {
+    Unit* unit = InterpState.parsing_unit;
     init->params = arena_new_array<Name>(param_count > 0 ? param_count : 1);
-    for (int32_t i = 0; i < param_count; i++)
+    for (int32_t i = 0; i < param_count; i++) {
         init->params[i] = params[i];
+        local_slot(init, params[i]);
+    }
     init->param_count = param_count;
+    init->params_distinct = init->slot_count == param_count;
     init->line = line;
     init->parent = InterpState.parsing_init;
-    InitDef** link = &InterpState.parsing_unit->inits;
-    while (*link != nullptr)
-        link = &(*link)->next;
-    *link = init;
-    return init;
+    if (unit->inits_tail != nullptr)
+        unit->inits_tail->next = init;
+    else
+        unit->inits = init;
+    unit->inits_tail = init;
 }
 
 // init NAME [ "(" [ PARAM { "," PARAM } ] ")" ] ":" [ NEWLINE body ]
 void parse_init_header(int32_t level, int32_t line) {
     InterpState.token_pos = 1;
-    Name name = read_init_name();
+    InitDef* init = new_named_init();
     Name params[MAX_INIT_PARAMETERS];
     int32_t param_count = read_parameters(params);
     expect_colon_then_end();
-    InitDef* init = add_init(name, params, param_count, line);
+    add_init(init, params, param_count, line);
     // The body is optional: an init with no deeper line below it has a null body.
     InitDef* enclosing = InterpState.parsing_init;
     InterpState.parsing_init = init;

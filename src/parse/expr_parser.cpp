@@ -4,9 +4,11 @@
 // by InterpState.expression_nesting.
 #include "parse/expr_parser.h"
 
+#include "eval/lookup.h"
 #include "front/tokenizer.h"
 #include "memory/arena.h"
-#include "run/interp.h"
+#include "run/limits.h"
+#include "run/trap.h"
 
 // Requires the closing symbol ")" or "]" and consumes it.
 static void expect_closing(int32_t symbol) {
@@ -35,10 +37,43 @@ static Node* new_pair(int32_t kind, Node* left, Node* right) {
     return node;
 }
 
+// The kind of a two-operand operator: each operator is a kind of its own.
+static int32_t operator_kind(int32_t op) {
+    switch (op) {
+    case '+':
+        return EX_ADD;
+    case '-':
+        return EX_SUB;
+    case '*':
+        return EX_MUL;
+    case '/':
+        return EX_DIV;
+    case '%':
+        return EX_MOD;
+    case '<':
+        return EX_LT;
+    case '>':
+        return EX_GT;
+    case OP_LE:
+        return EX_LE;
+    case OP_GE:
+        return EX_GE;
+    case OP_EQ:
+        return EX_EQ;
+    default:
+        return EX_NE;
+    }
+}
+
 static Node* new_binary(int32_t op, Node* left, Node* right) {
-    Node* node = new_pair(EX_BINARY, left, right);
+    Node* node = new_pair(operator_kind(op), left, right);
     node->op = op;
     return node;
+}
+
+void bind_name_to_unit(Node* node, Name name) {
+    node->entry = unit_name(InterpState.parsing_unit, name);
+    node->slot = local_slot(InterpState.parsing_init, name);
 }
 
 static Node* new_constant(Value value) {
@@ -98,23 +133,35 @@ static Node* parse_name_path() {
         node->has_call = 1;
         node->args = parse_list(')', MAX_CALL_ARGUMENTS, &node->arg_count);
     }
+    // What the first name means in this unit, and for a variable its local slot; a path that
+    // starts with the unit's own name reads its second name in the unit.
+    Unit* unit = InterpState.parsing_unit;
+    node->entry = unit_name(unit, parts[0]);
+    if (part_count == 1 && !node->has_call) {
+        node->kind = EX_VARIABLE;
+        bind_name_to_unit(node, parts[0]);
+    } else if (part_count == 2 && !node->has_call && parts[0] == unit->name) {
+        node->slot = local_slot(InterpState.parsing_init, parts[1]);
+    }
     return node;
 }
 
 // A name: true, false, none, another keyword (refused) or a name path.
 static Node* parse_name_primary() {
     Name name = current_token().text;
-    if (name == keyword_name(KW_TRUE) || name == keyword_name(KW_FALSE)) {
+    switch (keyword_of(name)) {
+    case KW_TRUE:
+    case KW_FALSE:
         InterpState.token_pos++;
-        return new_constant(make_bool(name == keyword_name(KW_TRUE)));
-    }
-    if (name == keyword_name(KW_NONE)) {
+        return new_constant(make_bool(keyword_of(name) == KW_TRUE));
+    case KW_NONE:
         InterpState.token_pos++;
         return new_constant(make_none());
-    }
-    if (is_keyword(name))
+    case KEYWORD_COUNT:
+        return parse_name_path();
+    default:
         raise_error(MSG_CANNOT_BE_USED_HERE, name);
-    return parse_name_path();
+    }
 }
 
 // NUMBER | TEXT | NAME-PATH | true | false | none | "(" EXPR ")" | "[" LIST "]"
@@ -127,7 +174,7 @@ static Node* parse_primary() {
     case TOK_TEXT:
         // The tokenizer's arena copy is the constant's text; nothing is copied again.
         InterpState.token_pos++;
-        return new_constant(make_text(token.text));
+        return new_constant(make_text(token.text, token.length));
     case TOK_NAME:
         return parse_name_primary();
     case TOK_SYMBOL:

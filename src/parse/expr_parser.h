@@ -3,14 +3,10 @@
 // primary).
 #pragma once
 
+#include "front/keywords.h"
+#include "front/tokenizer.h"
 #include "parse/records.h"
-#include "run/interp.h"
-
-// Deepest nesting of one expression: the whole expression is the first level, and every
-// parenthesis, bracket, call, minus sign and not inside it opens one more. A deeper expression is
-// refused with "expression nested too deep", so parsing and evaluation stay within the native
-// stack.
-constexpr int32_t MAX_EXPRESSION_NESTING = 200;
+#include "run/state.h"
 
 // Parses the longest expression starting at InterpState.token_pos and leaves token_pos on the
 // first token after it; never null. Does not check what follows. Raises the expression errors
@@ -36,5 +32,9 @@ inline bool current_is_symbol(int32_t symbol) {
 // True when the current token is the name of this keyword.
 inline bool current_is_keyword(Keyword keyword) {
     const Token& token = current_token();
-    return token.kind == TOK_NAME && token.text == keyword_name(keyword);
+    return token.kind == TOK_NAME && name_keyword(token.text) == keyword;
 }
+
+// The node of a variable name written in the parsing unit's code: its entry in the unit and,
+// inside an init, its local slot there.
+void bind_name_to_unit(Node* node, Name name);

@@ -8,5 +8,6 @@ Node* new_node(int32_t kind, int32_t line) {
     Node* node = arena_new<Node>();
     node->kind = kind;
     node->line = line;
+    node->slot = -1;
     return node;
 }

@@ -1,6 +1,7 @@
 // The records of a parsed program: syntax-tree nodes (statements and expressions share one
 // record), units (one per loaded source file) and init definitions. All live in the arena for
-// the whole run; nodes and inits do not change once parsed.
+// the whole run; nodes and inits do not change once parsed, but for the run-time caches of a
+// name path, which only ever remember a resolution that can no longer change.
 #pragma once
 
 #include <cstdint>
@@ -31,42 +32,59 @@ enum StatementKind : int32_t {
 };
 
 // Expression kinds, for nodes that stand in an expression slot. The two numberings overlap;
-// where a node stands says which one applies.
+// where a node stands says which one applies. The parser gives a plain variable read and each
+// two-operand operator a kind of its own (op still holds the operator), so that evaluation
+// dispatches once per node.
 enum ExpressionKind : int32_t {
     EX_CONST = 0,
-    EX_NAME = 1,
+    EX_NAME = 1, // a dotted path, or a name with parentheses
     EX_NEG = 2,
     EX_NOT = 3,
     EX_AND = 4,
     EX_OR = 5,
-    EX_BINARY = 6,
     EX_LIST = 7,
     EX_INDEX = 8,
+    EX_VARIABLE = 9, // a single name without parentheses
+    EX_ADD,          // the two-operand operators, in the order of their symbols
+    EX_SUB,
+    EX_MUL,
+    EX_DIV,
+    EX_MOD,
+    EX_LT,
+    EX_GT,
+    EX_LE,
+    EX_GE,
+    EX_EQ,
+    EX_NE,
 };
 
-// Limits of the language.
-constexpr int32_t MAX_PRINT_VALUES = 16;
-constexpr int32_t MAX_CALL_ARGUMENTS = 16;
-constexpr int32_t MAX_INIT_PARAMETERS = 16;
-constexpr int32_t MAX_PATH_PARTS = 16;
-constexpr int32_t MAX_LOAD_NAMES = 64;
+struct Unit;
+struct InitDef;
+struct UnitName;
 
 struct Node {
-    int32_t kind;       // StatementKind or ExpressionKind
-    int32_t line;       // statements: 1-based source line
-    int32_t op;         // EX_BINARY: operator as a Token.symbol code
-    Value constant;     // EX_CONST: the value
-    Node* expr;         // statements: first sub-expression
-    Node* expr2;        // statements: second sub-expression
+    int32_t kind; // StatementKind or ExpressionKind
+    int32_t line; // statements: 1-based source line
+    int32_t op;   // two-operand operators: the operator as a Token.symbol code
+    int32_t slot; // ST_ASSIGN, ST_FOR_*, EX_VARIABLE, own-name paths: the local slot of the name
+                  // in the enclosing init, -1 outside inits
+    union {
+        Node* expr;    // statements: first sub-expression
+        Node* operand; // EX_NEG, EX_NOT
+        Node* left;    // two operands: the left one; EX_INDEX: the value indexed
+    };
+    union {
+        Node* expr2; // statements: second sub-expression
+        Node* right; // two operands: the right one; EX_INDEX: the index
+    };
     Node* expr3;        // statements: third sub-expression
+    Value constant;     // EX_CONST: the value
     Name var_name;      // ST_ASSIGN, ST_FOR_RANGE, ST_FOR_IN: the variable assigned
-    Node* operand;      // EX_NEG, EX_NOT
-    Node* left;         // EX_AND, EX_OR, EX_BINARY: left operand; EX_INDEX: the value indexed
-    Node* right;        // EX_AND, EX_OR, EX_BINARY: right operand; EX_INDEX: the index
+    UnitName* entry;    // the unit's entry of var_name (statements) or of path[0] (names)
     Node** items;       // ST_PRINT: values to print; EX_LIST: elements
     int32_t item_count; // entries used in items
-    int32_t path_len;   // EX_NAME: parts of the dotted name
-    Name* path;         // EX_NAME: the dotted name, first part first
+    int32_t path_len;   // EX_NAME, EX_VARIABLE: parts of the dotted name
+    Name* path;         // EX_NAME, EX_VARIABLE: the dotted name, first part first
     int32_t has_call;   // EX_NAME: 1 when written with parentheses
     int32_t arg_count;  // EX_NAME: entries used in args
     Node** args;        // EX_NAME: argument expressions, null when there are none
@@ -75,10 +93,13 @@ struct Node {
     Node* body;         // compound statements: first statement of the indented block
     Node* next_branch;  // ST_IF: the next else-if (ST_IF) or final else (ST_ELSE) branch
     Node* next;         // statements: the next statement of the same block
+    // EX_NAME at run time: the unit that the path's prefix led to, and the init or the variable
+    // entry that the rest of the path means there. Set once found; a module once loaded and the
+    // inits of a parsed unit never change, so the resolution stays true.
+    Unit* cached_target;
+    InitDef* cached_init;
+    UnitName* cached_entry;
 };
-
-struct GlobalVar;
-struct InitDef;
 
 struct Unit {
     Name name;                // the file stem
@@ -88,7 +109,10 @@ struct Unit {
     int32_t finished;         // run time: 1 once the final phase of the unit has begun
     Node* body;               // first statement of the top-level block, or null
     InitDef* inits;           // every init of the file, nested ones included, in header order
-    GlobalVar* globals;       // run time: the unit's variables, newest first
+    InitDef* inits_tail;      // the last of inits, where the next one is appended
+    UnitName** names;         // every name the unit binds or uses, by hash (see eval/lookup.h)
+    uint32_t names_mask;      // slots in names minus 1; the slot count is a power of two
+    uint32_t names_used;      // entries in names
     Unit** loaded;            // run time: modules this unit's load statements reached, in order
     int32_t loaded_count;     // entries used in loaded
     int32_t loaded_capacity;  // slots in loaded
@@ -96,14 +120,19 @@ struct Unit {
 };
 
 struct InitDef {
-    Name name;           // the init's name, unique within its unit
-    Name* params;        // parameter names in source order
-    int32_t param_count; // 0 to 16
-    int32_t line;        // line of the header
-    Node* body;          // first statement of the indented block, or null
-    InitDef* parent;     // innermost enclosing init, null at the top
-    InitDef* next;       // next init of the same unit in header order
+    Name name;               // the init's name, unique within its unit
+    Name* params;            // parameter names in source order
+    int32_t param_count;     // 0 to 16
+    int32_t line;            // line of the header
+    Node* body;              // first statement of the indented block, or null
+    InitDef* parent;         // innermost enclosing init, null at the top
+    InitDef* next;           // next init of the same unit in header order
+    Name* slot_names;        // the locals a call may have: the parameters first, then every other
+                             // name that the body assigns or reads, each once
+    int32_t slot_count;      // entries used in slot_names
+    int32_t slot_capacity;   // room in slot_names
+    int32_t params_distinct; // 1 when no two parameters share a name, so parameter j has slot j
 };
 
-// A new zero-filled node with kind and line set. Raises "out of memory".
+// A new zero-filled node with kind and line set (and no local slot). Raises "out of memory".
 Node* new_node(int32_t kind, int32_t line);

@@ -4,24 +4,14 @@
 // block loop itself never accepts an else.
 #include "parse/stmt_parser.h"
 
-#include <cstring>
-
+#include "front/chars.h"
+#include "front/source.h"
 #include "front/tokenizer.h"
 #include "memory/arena.h"
 #include "parse/declarations.h"
 #include "parse/expr_parser.h"
-#include "run/interp.h"
-
-// An ASCII letter, digit or underscore: a byte that may continue a name.
-static bool is_name_byte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// True when text starts with the four-byte word and no name byte follows it, so that "load x"
-// and "else:" count but "loading = 1" and "elsewhere = 1" do not.
-static bool starts_with_word(const char* text, const char* word) {
-    return std::strncmp(text, word, 4) == 0 && !is_name_byte(text[4]);
-}
+#include "run/limits.h"
+#include "run/trap.h"
 
 void expect_end_of_line() {
     if (current_token().kind != TOK_END)
@@ -107,6 +97,7 @@ static Node* parse_for(int32_t level, int32_t line) {
         raise_error(MSG_FOR_NEEDS_EQUALS_OR_IN);
     }
     node->var_name = var_name;
+    bind_name_to_unit(node, var_name);
     expect_colon_then_end();
     node->body = parse_body(level, line);
     return node;
@@ -170,10 +161,11 @@ static Node* parse_assignment_or_expression(int32_t line) {
         node->expr = left->left;
         node->expr2 = left->right;
         node->expr3 = parse_expression();
-    } else if (left->kind == EX_NAME && left->path_len == 1 && left->has_call == 0) {
+    } else if (left->kind == EX_VARIABLE) {
         InterpState.token_pos++;
         node = new_node(ST_ASSIGN, line);
         node->var_name = left->path[0];
+        bind_name_to_unit(node, node->var_name);
         node->expr = parse_expression();
     } else {
         raise_error(MSG_ONE_NAME_LEFT_OF_EQUALS);
@@ -185,13 +177,7 @@ static Node* parse_assignment_or_expression(int32_t line) {
 // The keyword that a line starts with, or KEYWORD_COUNT when it starts with anything else.
 static Keyword leading_keyword() {
     const Token& first = InterpState.tokens[0];
-    if (first.kind != TOK_NAME)
-        return KEYWORD_COUNT;
-    for (int32_t k = 0; k < KEYWORD_COUNT; k++) {
-        if (first.text == InterpState.keyword_names[k])
-            return static_cast<Keyword>(k);
-    }
-    return KEYWORD_COUNT;
+    return first.kind == TOK_NAME ? keyword_of(first.text) : KEYWORD_COUNT;
 }
 
 // One tokenized line of the block at this level; null for an init header. Keyword statements

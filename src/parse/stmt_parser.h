@@ -4,10 +4,6 @@
 
 #include "parse/records.h"
 
-// Blocks nested deeper than this (counting the top-level block of a file as 1) are refused with
-// "indented too deep", so parsing and execution stay within the native stack.
-constexpr int32_t MAX_BLOCK_LEVEL = 100;
-
 // Parses the block at indentation level `level` starting at InterpState.line_pos; returns its
 // first statement (null when it holds none) and leaves line_pos on the first entry that does not
 // belong to it. Raises the statement and declaration errors at the line concerned.

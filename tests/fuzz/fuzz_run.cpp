@@ -26,7 +26,9 @@
 
 #include "memory/heap.h"
 #include "nuv.h"
-#include "run/interp.h"
+#include "run/driver.h"
+#include "run/state.h"
+#include "run/trap.h"
 
 namespace {
 

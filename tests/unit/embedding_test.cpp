@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "memory/heap.h"
-#include "run/interp.h"
+#include "run/driver.h"
+#include "run/state.h"
+#include "run/trap.h"
 #include "support.h"
 
 namespace {

@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <string>
 
+#include "front/keywords.h"
 #include "front/legacy.h"
 #include "front/source.h"
 #include "front/tokenizer.h"
 #include "memory/arena.h"
 #include "memory/heap.h"
-#include "run/interp.h"
+#include "run/driver.h"
+#include "run/state.h"
+#include "run/trap.h"
 #include "support.h"
 
 namespace {

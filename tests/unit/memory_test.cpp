@@ -3,11 +3,15 @@
 
 #include <cstring>
 
+#include "eval/builtins.h"
+#include "front/keywords.h"
 #include "memory/arena.h"
 #include "memory/heap.h"
 #include "memory/names.h"
 #include "memory/text_buffer.h"
-#include "run/interp.h"
+#include "run/driver.h"
+#include "run/state.h"
+#include "run/trap.h"
 
 namespace {
 
@@ -59,11 +63,17 @@ TEST_F(MemoryTest, InterningIsByAddress) {
     Name empty = intern_name("", 0);
     EXPECT_EQ(intern_name("x", 0), empty);
     EXPECT_STREQ(empty, "");
-    // Keywords and built-in names are interned at the start of a run.
+    // Keywords and built-in names are interned and tagged at the start of a run; a name that
+    // only shares a prefix with one is not tagged.
     EXPECT_EQ(intern_name("while", 5), keyword_name(KW_WHILE));
-    EXPECT_EQ(intern_name("len", 3), InterpState.builtin_names[BUILTIN_LEN]);
+    EXPECT_EQ(name_keyword(intern_name("while", 5)), KW_WHILE);
+    EXPECT_EQ(name_builtin(intern_name("len", 3)), BUILTIN_LEN);
+    EXPECT_EQ(name_keyword(intern_name("len", 3)), -1);
     EXPECT_TRUE(is_keyword(intern_name("exit", 4)));
+    EXPECT_FALSE(is_keyword(intern_name("exi", 3)));
     EXPECT_FALSE(is_keyword(intern_name("state", 5)));
+    EXPECT_EQ(name_builtin(intern_name("state", 5)), -1);
+    EXPECT_EQ(name_length(intern_name("abcdef", 6)), 6);
 }
 
 TEST_F(MemoryTest, TextBufferGrowth) {

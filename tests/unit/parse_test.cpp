@@ -7,9 +7,12 @@
 #include <string>
 
 #include "front/tokenizer.h"
+#include "memory/arena.h"
 #include "parse/expr_parser.h"
 #include "parse/records.h"
-#include "run/interp.h"
+#include "run/driver.h"
+#include "run/state.h"
+#include "run/trap.h"
 #include "support.h"
 
 namespace {
@@ -31,7 +34,8 @@ std::string constant_text(const Value& value) {
         return buffer;
     }
     case VAL_TEXT:
-        return std::string("\"") + value.text + (is_token_text(value.text) ? "\"" : "\"(copy)");
+        return "\"" + std::string(value.text, value.length) +
+               (is_token_text(value.text) ? "\"" : "\"(copy)");
     case VAL_BOOL:
         return value.number == 1.0 ? "true" : value.number == 0.0 ? "false" : "bool?";
     case VAL_NONE:
@@ -58,6 +62,7 @@ std::string tree_text(const Node* node) {
     switch (node->kind) {
     case EX_CONST:
         return constant_text(node->constant);
+    case EX_VARIABLE:
     case EX_NAME: {
         std::string path = node->path[0];
         for (int32_t i = 1; i < node->path_len; i++)
@@ -75,14 +80,14 @@ std::string tree_text(const Node* node) {
         return "(and " + tree_text(node->left) + " " + tree_text(node->right) + ")";
     case EX_OR:
         return "(or " + tree_text(node->left) + " " + tree_text(node->right) + ")";
-    case EX_BINARY:
-        return "(" + symbol_text(node->op) + " " + tree_text(node->left) + " " +
-               tree_text(node->right) + ")";
     case EX_LIST:
         return "[" + items_text(node->items, node->item_count) + " ]";
     case EX_INDEX:
         return "(index " + tree_text(node->left) + " " + tree_text(node->right) + ")";
     default:
+        if (node->kind >= EX_ADD && node->kind <= EX_NE)
+            return "(" + symbol_text(node->op) + " " + tree_text(node->left) + " " +
+                   tree_text(node->right) + ")";
         return "?";
     }
 }
@@ -108,6 +113,10 @@ std::string parse_line(const char* line) {
     begin_run_state(nullptr, nullptr);
     std::string result;
     try {
+        // Names are bound to the unit being parsed, as in a file named t.nuv.
+        Unit* unit = arena_new<Unit>();
+        unit->name = intern_name("t", 1);
+        InterpState.parsing_unit = unit;
         tokenize_line(line);
         const Node* root = parse_expression();
         result = tree_text(root) + " | " + stop_text();

@@ -9,7 +9,9 @@
 #include "eval/builtins.h"
 #include "eval/value.h"
 #include "memory/heap.h"
-#include "run/interp.h"
+#include "run/driver.h"
+#include "run/state.h"
+#include "run/trap.h"
 
 namespace {
 

@@ -1,0 +1,202 @@
+// Name look-up: each unit's entries in an open-addressed hash by Name address (in the arena; a
+// grown table leaves the old one behind), init slots, the registry, the frame pool and the
+// assignment rule.
+#include "eval/lookup.h"
+
+#include <cstring>
+
+#include "memory/arena.h"
+#include "memory/heap.h"
+#include "run/limits.h"
+#include "run/state.h"
+#include "run/trap.h"
+
+// First slot count of a unit's table; it doubles whenever it would be more than half full.
+constexpr uint32_t FIRST_NAME_SLOTS = 16;
+
+// Where the probe for name starts: a multiplicative hash of its address.
+static uint32_t name_hash(Name name) {
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(h >> 32);
+}
+
+// The slot of name in the table: the one holding it, or the free one where it would go.
+static UnitName** probe(UnitName** slots, uint32_t mask, Name name) {
+    for (uint32_t i = name_hash(name) & mask;; i = (i + 1) & mask) {
+        if (slots[i] == nullptr || slots[i]->name == name) {
+            return &slots[i];
+        }
+    }
+}
+
+// Moves the unit's entries into a table twice the size (or a first one).
+static void grow_names(Unit* unit) {
+    uint32_t count = unit->names == nullptr ? FIRST_NAME_SLOTS : (unit->names_mask + 1) * 2;
+    UnitName** slots = arena_new_array<UnitName*>(count);
+    if (unit->names != nullptr) {
+        for (uint32_t i = 0; i <= unit->names_mask; i++) {
+            if (unit->names[i] != nullptr) {
+                *probe(slots, count - 1, unit->names[i]->name) = unit->names[i];
+            }
+        }
+    }
+    unit->names = slots;
+    unit->names_mask = count - 1;
+}
+
+UnitName* find_unit_name(const Unit* unit, Name name) {
+    if (unit->names == nullptr) {
+        return nullptr;
+    }
+    return *probe(unit->names, unit->names_mask, name);
+}
+
+UnitName* unit_name(Unit* unit, Name name) {
+    if (unit->names == nullptr || 2 * (unit->names_used + 1) > unit->names_mask + 1) {
+        grow_names(unit);
+    }
+    UnitName** slot = probe(unit->names, unit->names_mask, name);
+    if (*slot == nullptr) {
+        UnitName* entry = arena_new<UnitName>();
+        entry->name = name;
+        *slot = entry;
+        unit->names_used++;
+    }
+    return *slot;
+}
+
+InitDef* find_nested_init(const Unit* unit, const InitDef* parent, Name name) {
+    const UnitName* entry = find_unit_name(unit, name);
+    if (entry == nullptr || entry->init == nullptr || entry->init->parent != parent) {
+        return nullptr;
+    }
+    return entry->init;
+}
+
+InitDef* find_top_level_init(const Unit* unit, Name name) {
+    return find_nested_init(unit, nullptr, name);
+}
+
+void register_init(Unit* unit, InitDef* init) {
+    UnitName* entry = unit_name(unit, init->name);
+    if (entry->init != nullptr) {
+        raise_error(MSG_INIT_CLASHES_INIT, init->name);
+    }
+    entry->init = init;
+}
+
+int32_t local_slot(InitDef* init, Name name) {
+    if (init == nullptr) {
+        return -1;
+    }
+    for (int32_t i = 0; i < init->slot_count; i++) {
+        if (init->slot_names[i] == name) {
+            return i;
+        }
+    }
+    if (init->slot_count == init->slot_capacity) {
+        int32_t capacity = init->slot_capacity == 0 ? 8 : init->slot_capacity * 2;
+        Name* grown = arena_new_array<Name>(static_cast<uint64_t>(capacity));
+        if (init->slot_count > 0) {
+            std::memcpy(grown, init->slot_names,
+                        static_cast<size_t>(init->slot_count) * sizeof(Name));
+        }
+        init->slot_names = grown;
+        init->slot_capacity = capacity;
+    }
+    init->slot_names[init->slot_count] = name;
+    return init->slot_count++;
+}
+
+Unit* find_loaded_module(const Unit* unit, Name name) {
+    const UnitName* entry = find_unit_name(unit, name);
+    return entry != nullptr ? entry->module : nullptr;
+}
+
+void add_loaded_module(Unit* unit, Unit* module) {
+    if (unit->loaded_count == unit->loaded_capacity) {
+        int32_t capacity = unit->loaded_capacity == 0 ? 4 : unit->loaded_capacity * 2;
+        Unit** grown = arena_new_array<Unit*>(static_cast<uint64_t>(capacity));
+        if (unit->loaded_count > 0) {
+            std::memcpy(grown, unit->loaded,
+                        static_cast<size_t>(unit->loaded_count) * sizeof(Unit*));
+        }
+        unit->loaded = grown;
+        unit->loaded_capacity = capacity;
+    }
+    unit->loaded[unit->loaded_count++] = module;
+    unit_name(unit, module->name)->module = module;
+}
+
+Unit* find_registered_module(Name name) {
+    for (Unit* module = InterpState.units; module != nullptr; module = module->next_loaded) {
+        if (module->name == name) {
+            return module;
+        }
+    }
+    return nullptr;
+}
+
+void register_module(Unit* module) {
+    if (InterpState.units_tail != nullptr) {
+        InterpState.units_tail->next_loaded = module;
+    } else {
+        InterpState.units = module;
+    }
+    InterpState.units_tail = module;
+}
+
+void set_unit_variable(Unit* unit, Name name, Value value) {
+    UnitName* entry = unit_name(unit, name);
+    entry->is_variable = 1;
+    entry->value = value;
+}
+
+void assign_variable(Unit* unit, Frame* frame, UnitName* entry, int32_t slot, Value value) {
+    if (entry->module != nullptr || entry->name == unit->name) {
+        raise_error(MSG_MODULE_NAME_AS_VARIABLE, entry->name);
+    }
+    if (entry->init != nullptr) {
+        raise_error(MSG_INIT_NAME_AS_VARIABLE, entry->name);
+    }
+    if (frame == nullptr) {
+        entry->is_variable = 1;
+        entry->value = value;
+        return;
+    }
+    // An init writes to an existing unit variable and cannot hide it with a local.
+    Value* local = &frame->slots[slot];
+    if (local->type == VAL_UNBOUND && entry->is_variable) {
+        entry->value = value;
+    } else {
+        *local = value;
+    }
+}
+
+void prepare_frame(const InitDef* init) {
+    if (InterpState.frame_pool == nullptr) {
+        InterpState.frame_pool =
+            static_cast<Frame*>(heap_zeroed_or_raise(MAX_CALL_DEPTH * sizeof(Frame)));
+    }
+    Frame* frame = &InterpState.frame_pool[InterpState.call_depth];
+    if (frame->capacity < init->slot_count) {
+        int32_t capacity = frame->capacity == 0 ? 8 : frame->capacity;
+        while (capacity < init->slot_count) {
+            capacity *= 2;
+        }
+        frame->slots = static_cast<Value*>(
+            heap_resize_or_raise(frame->slots, static_cast<uint64_t>(capacity) * sizeof(Value)));
+        frame->capacity = capacity;
+    }
+}
+
+void release_frames() {
+    if (InterpState.frame_pool != nullptr) {
+        for (int32_t depth = 0; depth < MAX_CALL_DEPTH; depth++) {
+            heap_free(InterpState.frame_pool[depth].slots);
+        }
+        heap_free(InterpState.frame_pool);
+        InterpState.frame_pool = nullptr;
+    }
+    InterpState.call_depth = 0;
+}

@@ -1,0 +1,115 @@
+// Name look-up, in one place: what a name means in a unit (its init, the module its load
+// statements reached, its variable), the local slots of init calls and their frames, the
+// registry of loaded modules, and the assignment and read rules of variables. Every unit keeps
+// one hash of entries by Name; the parser makes the entry of every name a statement uses, so at
+// run time a variable read or an assignment costs the same however many inits, variables,
+// modules or names a unit has. Keywords and built-in names are recognised by their tags
+// (front/keywords.h, memory/names.h).
+#pragma once
+
+#include <cstdint>
+
+#include "eval/value.h"
+#include "parse/records.h"
+#include "run/state.h"
+
+// What one name means in one unit. Entries never move once made, so the tree may keep them.
+struct UnitName {
+    Name name;           // the name
+    InitDef* init;       // the unit's init of this name at any nesting (names are unique), or null
+    Unit* module;        // the module of this name that the unit's load statements reached, or null
+    int32_t is_variable; // 1 once the unit has a variable of this name
+    Value value;         // the variable's value
+};
+
+// The locals of one active init call: one value per slot of the init (InitDef.slot_names),
+// VAL_UNBOUND where no local of that name is bound yet. Frames are kept in a pool, one per call
+// depth, and reused by every call at that depth.
+struct Frame {
+    Value* slots;     // heap: room for capacity values
+    int32_t capacity; // values allocated in slots
+    Value result;     // what the call's return statement gave
+};
+
+// The entry of name in unit, made empty the first time. Raises "out of memory".
+UnitName* unit_name(Unit* unit, Name name);
+
+// The entry of name in unit, or null when the unit has none.
+UnitName* find_unit_name(const Unit* unit, Name name);
+
+// The top-level init of unit named name, or null.
+InitDef* find_top_level_init(const Unit* unit, Name name);
+
+// The init of unit named name written directly inside parent (null: at the top), or null.
+InitDef* find_nested_init(const Unit* unit, const InitDef* parent, Name name);
+
+// Makes init known by its name in unit. Raises "init name '%s' clashes with another init" when
+// the unit has an init of that name already.
+void register_init(Unit* unit, InitDef* init);
+
+// The local slot of name in init (found or added; parameters hold the first slots), or -1 when
+// init is null (code outside every init has no locals).
+int32_t local_slot(InitDef* init, Name name);
+
+// The module named name among those that unit's load statements reached, or null.
+Unit* find_loaded_module(const Unit* unit, Name name);
+
+// Records that unit's load statements reached module.
+void add_loaded_module(Unit* unit, Unit* module);
+
+// The module of the run's registry named name, or null.
+Unit* find_registered_module(Name name);
+
+// Appends a module to the registry, in load order.
+void register_module(Unit* module);
+
+// Sets a unit variable without the name checks (find or create).
+void set_unit_variable(Unit* unit, Name name, Value value);
+
+// Binds a value to a name written in unit's code, whose entry and local slot the parser found:
+// an existing local, else an existing unit variable, else a new local (in a frame) or unit
+// variable (without one). Raises "'%s' is a module name and cannot be a variable" and "'%s' is an
+// init name and cannot be a variable" first.
+void assign_variable(Unit* unit, Frame* frame, UnitName* entry, int32_t slot, Value value);
+
+// Where a bare name read in current's code is found in target (the current unit unless a dotted
+// path chose another): the frame's local (only when target is current), else, for a top-level
+// init of target, null with *init set (the caller calls it), else target's variable, else none.
+inline const Value* find_variable(const Unit* current, const Frame* frame, const Unit* target,
+                                  const UnitName* entry, int32_t slot, InitDef** init) {
+    static constexpr Value NONE = make_none();
+    if (frame != nullptr && slot >= 0 && target == current &&
+        frame->slots[slot].type != VAL_UNBOUND) {
+        return &frame->slots[slot];
+    }
+    if (entry->init != nullptr && entry->init->parent == nullptr) {
+        *init = entry->init;
+        return nullptr;
+    }
+    return entry->is_variable ? &entry->value : &NONE;
+}
+
+// Makes the pool (on the first call) and the frame at the next depth big enough for init.
+// Raises "out of memory".
+void prepare_frame(const InitDef* init);
+
+// A frame for a call of init at the next depth, with every slot unbound. The caller has checked
+// the depth limit. Raises "out of memory".
+inline Frame* push_frame(const InitDef* init) {
+    if (InterpState.frame_pool == nullptr ||
+        InterpState.frame_pool[InterpState.call_depth].capacity < init->slot_count) {
+        prepare_frame(init);
+    }
+    Frame* frame = &InterpState.frame_pool[InterpState.call_depth];
+    for (int32_t i = 0; i < init->slot_count; i++) {
+        frame->slots[i].type = VAL_UNBOUND;
+    }
+    InterpState.call_depth += 1;
+    return frame;
+}
+
+// Leaves the innermost frame (its storage stays for the next call at that depth).
+inline void pop_frame() { InterpState.call_depth -= 1; }
+
+// Releases the frame pool at the end of a run.
+void release_frames();

@@ -1,0 +1,42 @@
+// The error trap: how every part of the interpreter reports an error (raise_error) or leaves for
+// the exit statement (unwind_exit), straight back to the run driver, which alone catches the
+// unwind. Also the native stack guard of the recursive routines. This header depends on nothing
+// but the message identifiers, so every folder may include it.
+#pragma once
+
+#include <cstdint>
+
+#include "run/messages.h"
+
+enum UnwindCode : int32_t {
+    UNWIND_ERROR = 1, // from raise_error
+    UNWIND_EXIT = 2,  // from the exit statement
+};
+
+// What raise_error and unwind_exit throw. Only run_program catches it (unit tests that drive a
+// part of the interpreter directly catch it too); nothing in the interpreter may.
+struct Unwind {
+    UnwindCode code; // why the run unwinds
+};
+
+// Reports an error: formats the message of id with the arguments after the prefix
+// "%.200s:%d: " (file and line) or "%.200s: " (file alone, when no line is current) into
+// InterpState.error_text, cut to 699 bytes, and unwinds to the run driver. Never returns.
+[[noreturn]] void raise_error(MessageId id, ...);
+
+// Unwinds to the run driver for the exit statement. Never returns.
+[[noreturn]] void unwind_exit();
+
+// The lowest native stack address the run may reach safely; 0 while no run has measured it.
+extern uintptr_t native_stack_floor;
+
+// Measures the calling thread's stack and sets native_stack_floor for the run about to start.
+void arm_stack_guard();
+
+// Raises "the program nests too deep for the available stack" when the native stack is nearly
+// used up. Called at the top of every recursive routine of the parser, evaluator and executor.
+inline void guard_native_stack() {
+    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < native_stack_floor) {
+        raise_error(MSG_STACK_EXHAUSTED);
+    }
+}
