@@ -56,9 +56,9 @@ struct Block {
 };
 
 struct Run {
-    std::string out;  // standard output
-    std::string err;  // standard error
-    int status = -1;  // exit status, -1 when killed or not started
+    std::string out; // standard output
+    std::string err; // standard error
+    int status = -1; // exit status, -1 when killed or not started
     bool timed_out = false;
 };
 
