@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and uses it as a learner would: with the prefix's bin on
+# the PATH, runs an installed example with nuv (English) and a Korean one with nuv-ko from the
+# examples' own folder, and checks that the manual pages and documents are in place.
+#
+#   install_test.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+
+build="$1"
+source="$2"
+prefix="$(mktemp -d)"
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
+}
+
+if ! cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1; then
+  cat "$prefix/install.log"
+  echo "FAIL cmake --install"
+  exit 1
+fi
+
+for file in bin/nuv bin/nuv-ko; do
+  [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
+done
+for file in share/man/man1/nuv.1 share/man/man1/nuv-ko.1 share/doc/nuv/README.md \
+  share/doc/nuv/docs/guide.md share/doc/nuv/docs/guide.ko.md share/doc/nuv/docs/errors.md \
+  share/doc/nuv/docs/errors.ko.md; do
+  [ -s "$prefix/$file" ] || fail "$file is not installed"
+done
+
+# run DIR EXPECTED COMMAND...: run the command in DIR with the installed programs on the PATH.
+run() {
+  local dir="$1" expected="$2"
+  shift 2
+  local got
+  got="$(cd "$dir" && PATH="$prefix/bin:$PATH" "$@" </dev/null 2>&1)"
+  if [ "$got" != "$(cat "$expected")" ]; then
+    fail "$* in $dir printed:"
+    echo "$got"
+  fi
+}
+
+examples="$prefix/share/doc/nuv/examples"
+run "$examples" "$source/examples/hello.out" nuv hello.nuv
+run "$examples/ko" "$source/examples/ko/hello.out" nuv-ko hello.nuv
+run "$examples/shop" "$source/examples/shop/shop.out" nuv shop.nuv
+
+# The Korean edition speaks Korean: its usage line.
+usage="$(PATH="$prefix/bin:$PATH" nuv-ko 2>&1)"
+[ "$usage" = "사용법: nuv 파일이름.nuv" ] || fail "nuv-ko without a file printed: $usage"
+
+# The manual pages format without warnings where a formatter is at hand.
+if command -v groff >/dev/null; then
+  for page in nuv.1 nuv-ko.1; do
+    warnings="$(groff -k -man -Tutf8 -ww -z "$prefix/share/man/man1/$page" 2>&1)"
+    [ -z "$warnings" ] || fail "$page: $warnings"
+  done
+fi
+
+if [ "$failures" -eq 0 ]; then
+  echo "installed into a fresh prefix: nuv and nuv-ko run, manual pages and documents in place"
+fi
+exit $((failures > 0))
