@@ -372,19 +372,33 @@ bool derive_korean(const std::string& english, const Catalogue& en, const Catalo
 Row table_row(const std::string& table, const std::string& name) {
     Row row;
     bool ok = false;
-    std::vector<std::string> lines = split_lines(read_file(table, &ok));
+    std::string text = read_file(table, &ok);
     if (!ok) {
         row.problem = "cannot read the table";
         return row;
     }
+    if (!text.empty() && text.back() != '\n') {
+        text += '\n'; // the last row ends with the table
+    }
+    std::vector<std::string> lines = split_lines(text);
     int count = 0;
     bool inside = false;
     std::vector<std::string> program;
-    for (const std::string& line : lines) {
+    for (size_t number = 1; number <= lines.size(); number++) {
+        const std::string& line = lines[number - 1];
         bool is_case = line.rfind("case ", 0) == 0, is_file = line.rfind("file ", 0) == 0;
         if (is_case || is_file) {
             size_t colon = line.find(':');
-            inside = colon != std::string::npos && line.substr(5, colon - 5) == name;
+            std::string row_name = line.substr(5, colon == std::string::npos ? 0 : colon - 5);
+            if (row_name.empty() ||
+                row_name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                           "abcdefghijklmnopqrstuvwxyz"
+                                           "0123456789_") != std::string::npos) {
+                row.problem = "line " + std::to_string(number) +
+                              ": a row's name is letters, digits and _, followed by a colon";
+                return row;
+            }
+            inside = row_name == name;
             if (inside) {
                 count++;
                 program.clear();
