@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz target with clang and the sanitizers and runs it for a bounded time, seeded with
-# every program under tests/lang (table rows included) and examples. Fails on any finding (crash, leak, broken output
-# invariant, hang, memory limit); the input that caused it is left in
+# every program under tests/lang (table rows included) and examples. Fails on any finding (crash,
+# leak, broken output invariant, hang, memory limit); the input that caused it is left in
 # tests/fuzz/corpus-work/artifacts/.
 #
 #   tests/fuzz/smoke.sh [SECONDS]        default 180; NUV_FUZZ_TIME works as well
