@@ -480,16 +480,16 @@ int report(const std::string& what, const std::vector<std::string>& expected, co
     return 1;
 }
 
-// Where the Korean edition's expectation comes from, and the catalogue listings if given.
-struct Korean {
+// The programs that list the English and the Korean catalogue, if given.
+struct Listings {
     std::string en_tool, ko_tool; // the catalogue listing programs, or empty
 };
 
 // The Korean expectation of a test. Written Korean lines (explicit) are taken as they are, but
 // their error line must also agree with the one derived from the English error line wherever
 // that can be derived. Without them the English lines stand, with the error line derived.
-bool korean_expectation(const Expectation& english, const Expectation& written, const Korean& tools,
-                        Expectation* result, std::string* problem) {
+bool korean_expectation(const Expectation& english, const Expectation& written,
+                        const Listings& tools, Expectation* result, std::string* problem) {
     *result = written.found ? written : english;
     if (english.error_index < 0) {
         if (!written.found || written.error_index < 0) {
@@ -537,7 +537,7 @@ bool korean_expectation(const Expectation& english, const Expectation& written, 
 // Runs the program at path (the test program itself, or a table row written out) and compares
 // its output with the expectation of the edition; what names the test in messages.
 int check_program(const std::string& program, const std::string& path, const std::string& source,
-                  const std::string& what, const std::string& edition, const Korean& tools,
+                  const std::string& what, const std::string& edition, const Listings& tools,
                   std::vector<std::string> command, double timeout) {
     bool is_row = path != program;
     Expectation english, written;
@@ -576,7 +576,7 @@ int check_program(const std::string& program, const std::string& path, const std
 } // namespace
 
 int main(int argc, char** argv) {
-    Korean tools;
+    Listings tools;
     int first = 1;
     if (argc > 3 && std::strcmp(argv[1], "--messages") == 0) {
         tools.en_tool = argv[2];
