@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz target with clang and the sanitizers and runs it for a bounded time, seeded with
-# every program under tests/lang and examples. Fails on any finding (crash, leak, broken output
-# invariant, hang, memory limit); the input that caused it is left in
+# every program under tests/lang (table rows included) and examples. Fails on any finding (crash,
+# leak, broken output invariant, hang, memory limit); the input that caused it is left in
 # tests/fuzz/corpus-work/artifacts/.
 #
 #   tests/fuzz/smoke.sh [SECONDS]        default 180; NUV_FUZZ_TIME works as well
@@ -25,6 +25,25 @@ rm -rf "$work/seed"
 mkdir -p "$work/seed" "$work/corpus" "$work/artifacts"
 find tests/lang examples -type f -name '*.nuv' | while read -r file; do
   cp "$file" "$work/seed/$(echo "$file" | tr '/' '_')"
+done
+# Every row of a table is a seed too, written out as the program the test runner makes of it.
+find tests/lang -type f -name '*.table' | while read -r table; do
+  awk -v prefix="$work/seed/$(echo "$table" | tr '/' '_')" '
+    /^(case|file) [A-Za-z0-9_]+:/ {
+      if (out != "") close(out)
+      name = $2
+      sub(/:.*/, "", name)
+      out = prefix "_" name ".nuv"
+      printf "" > out
+      if ($1 == "case") {
+        print "app t:" > out
+        line = $0
+        sub(/^case [A-Za-z0-9_]+:[ ]*/, "", line)
+        if (line != "") print "    " line > out
+      }
+      next
+    }
+    out != "" { print > out }' "$table"
 done
 
 echo "fuzzing for ${seconds}s with $(ls "$work/seed" | wc -l) seed programs"

@@ -1,8 +1,13 @@
 // Runs one language test against one edition of nuv and compares its standard output and exit
-// status with the expectation written in the program (or beside it). See tests/README.md.
+// status with the expectation written in the program (or beside it), or in one row of a table.
+// See tests/README.md.
 //
-//   nuv_test_runner NUV EDITION PROGRAM     run the program, compare
-//   nuv_test_runner NUV EDITION --usage ARGS  run nuv with ARGS, expect the usage line
+//   nuv_test_runner [--messages EN KO] NUV EDITION PROGRAM      run a program, compare
+//   nuv_test_runner [--messages EN KO] NUV EDITION TABLE ROW    run one row of a table, compare
+//   nuv_test_runner NUV EDITION --usage ARGS                    run nuv with ARGS, expect usage
+//
+// EN and KO are the programs that list the English and the Korean message catalogue; the Korean
+// edition needs them to derive its error line from an English one.
 //
 // NUV_TEST_WRAPPER (words separated by blanks) is put in front of the command, for example a
 // memory checker; NUV_TEST_TIMEOUT sets the timeout in seconds (default 10).
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,10 +38,26 @@ struct Outcome {
 };
 
 struct Expectation {
-    std::vector<std::string> lines; // expected output lines
+    std::vector<std::string> lines; // expected output lines, the error line included
     bool found = false;             // any expectation at all
-    bool has_error = false;         // an error line is expected
+    int error_index = -1;           // the index in lines of the error line, or -1 for none
+    std::string error_text;         // the error line without the edition's error prefix
 };
+
+// One edition's message catalogue, as its listing program prints it.
+struct Catalogue {
+    std::vector<std::string> messages; // the error message formats, in message order
+    std::string error_prefix;          // what stands before every error line
+};
+
+// The program of one table row.
+struct Row {
+    std::string program; // the text of the file t.nuv
+    std::string problem; // why the row cannot be run, or empty
+};
+
+// An error text is cut to this many bytes, its location included.
+constexpr size_t error_text_bound = 699;
 
 std::string read_file(const std::string& path, bool* ok) {
     std::ifstream in(path, std::ios::binary);
@@ -180,30 +202,256 @@ Expectation inline_expectation(const std::string& source, const std::string& kin
             text.erase(0, 1);
         }
         e.found = true;
-        e.has_error = e.has_error || is_error;
+        if (is_error) {
+            e.error_index = static_cast<int>(e.lines.size());
+            e.error_text = text;
+        }
         e.lines.push_back(is_error ? error_prefix + text : text);
     }
     return e;
 }
 
-// The expectation of a NAME.out / NAME.out-ko file beside the program.
-bool sidecar_expectation(const std::string& base, const std::string& edition,
-                         const std::string& error_prefix, Expectation* e) {
+// The expectation in the file NAME (NAME.out or NAME.out-ko) beside a program.
+bool sidecar_expectation(const std::string& name, const std::string& error_prefix, Expectation* e) {
     bool ok = false;
-    std::string text;
-    if (edition == "ko") {
-        text = read_file(base + ".out-ko", &ok);
-    }
-    if (!ok) {
-        text = read_file(base + ".out", &ok);
-    }
+    std::string text = read_file(name, &ok);
     if (!ok) {
         return false;
     }
     e->found = true;
     e->lines = split_lines(text);
-    e->has_error = !e->lines.empty() && e->lines.back().rfind(error_prefix, 0) == 0;
+    if (!e->lines.empty() && e->lines.back().rfind(error_prefix, 0) == 0) {
+        e->error_index = static_cast<int>(e->lines.size()) - 1;
+        e->error_text = e->lines.back().substr(error_prefix.size());
+    }
     return true;
+}
+
+// Runs a catalogue listing program: every message format, then the usage line and the error
+// prefix, one a line.
+bool load_catalogue(const std::string& tool, Catalogue* catalogue, std::string* problem) {
+    Outcome got = run_command({tool}, "", 10.0);
+    std::vector<std::string> lines = split_lines(got.out);
+    if (got.status != 0 || lines.size() < 3) {
+        *problem = "the catalogue listing " + tool + " failed";
+        return false;
+    }
+    catalogue->error_prefix = lines.back();
+    catalogue->messages.assign(lines.begin(), lines.end() - 2);
+    return true;
+}
+
+// A placeholder of a catalogue format at format[at] ('%'): "%s", "%.Ns", "%d", "%ld" or "%c".
+// Returns its conversion letter and sets *end past it and *bound to the byte bound of "%.Ns".
+char placeholder_at(const std::string& format, size_t at, size_t* end, size_t* bound) {
+    size_t i = at + 1;
+    *bound = std::string::npos;
+    if (i < format.size() && format[i] == '.') {
+        *bound = 0;
+        for (i++; i < format.size() && format[i] >= '0' && format[i] <= '9'; i++) {
+            *bound = *bound * 10 + static_cast<size_t>(format[i] - '0');
+        }
+    }
+    if (i < format.size() && format[i] == 'l') {
+        i++;
+    }
+    *end = i + 1;
+    return i < format.size() ? format[i] : '\0';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Collects in *ways every way in which text[t..] matches format[f..], each placeholder standing
+// for any text of its kind: a "%s" for any bytes, a "%d" or "%ld" for a whole number, a "%c"
+// for one byte. A way is the list of texts in place of the placeholders, in order.
+void match_format(const std::string& format, size_t f, const std::string& text, size_t t,
+                  std::vector<std::string>* args, std::vector<std::vector<std::string>>* ways) {
+    if (f == format.size()) {
+        if (t == text.size()) {
+            ways->push_back(*args);
+        }
+        return;
+    }
+    if (format[f] != '%') {
+        if (t < text.size() && text[t] == format[f]) {
+            match_format(format, f + 1, text, t + 1, args, ways);
+        }
+        return;
+    }
+    size_t next = 0, bound = 0;
+    char conversion = placeholder_at(format, f, &next, &bound);
+    size_t last = text.size(); // the furthest end of the text in place of the placeholder
+    if (conversion == 's' && bound != std::string::npos && t + bound < last) {
+        last = t + bound;
+    } else if (conversion == 'c') {
+        last = t + 1 <= text.size() ? t + 1 : t;
+    } else if (conversion == 'd') {
+        size_t digits = t < text.size() && text[t] == '-' ? t + 1 : t;
+        while (digits < text.size() && is_digit(text[digits])) {
+            digits++;
+        }
+        last = digits;
+    }
+    for (size_t end = t; end <= last; end++) {
+        std::string arg = text.substr(t, end - t);
+        bool fits = conversion == 's' || (conversion == 'c' && arg.size() == 1) ||
+                    (conversion == 'd' && !arg.empty() && is_digit(arg.back()));
+        if (fits) {
+            args->push_back(arg);
+            match_format(format, next, text, end, args, ways);
+            args->pop_back();
+        }
+    }
+}
+
+// The format with its placeholders replaced by args in order; false when the counts differ.
+bool fill_format(const std::string& format, const std::vector<std::string>& args,
+                 std::string* out) {
+    size_t used = 0;
+    for (size_t f = 0; f < format.size();) {
+        if (format[f] != '%') {
+            out->push_back(format[f++]);
+            continue;
+        }
+        if (used == args.size()) {
+            return false;
+        }
+        size_t bound = 0;
+        placeholder_at(format, f, &f, &bound);
+        out->append(args[used++]);
+    }
+    return used == args.size();
+}
+
+// The Korean error line that stands for an English error text ("FILE:LINE: MESSAGE" or
+// "FILE: MESSAGE"): the English message is looked up in the English catalogue with its
+// placeholders as wildcards, and the texts found in their place are filled into the Korean
+// message of the same entry, in the same order. The result must be the same whichever entry
+// and location matched; otherwise *problem says why there is none.
+bool derive_korean(const std::string& english, const Catalogue& en, const Catalogue& ko,
+                   std::string* korean, std::string* problem) {
+    std::set<std::string> results;
+    std::set<std::string> matched;
+    for (size_t p = english.find(": "); p != std::string::npos; p = english.find(": ", p + 1)) {
+        std::string location = english.substr(0, p + 2), message = english.substr(p + 2);
+        for (size_t i = 0; i < en.messages.size() && i < ko.messages.size(); i++) {
+            std::vector<std::string> args;
+            std::vector<std::vector<std::string>> ways;
+            match_format(en.messages[i], 0, message, 0, &args, &ways);
+            for (const std::vector<std::string>& way : ways) {
+                std::string text = location;
+                if (!fill_format(ko.messages[i], way, &text)) {
+                    *problem = "the Korean catalogue entry \"" + ko.messages[i] +
+                               "\" does not have the placeholders of \"" + en.messages[i] + "\"";
+                    return false;
+                }
+                results.insert(ko.error_prefix + text.substr(0, error_text_bound));
+                matched.insert("\"" + en.messages[i] + "\"");
+            }
+        }
+    }
+    if (results.size() == 1) {
+        *korean = *results.begin();
+        return true;
+    }
+    if (results.empty()) {
+        *problem = "no message of the English catalogue matches it";
+    } else {
+        *problem = "it matches the catalogue in several ways:";
+        for (const std::string& m : matched) {
+            *problem += " " + m;
+        }
+    }
+    return false;
+}
+
+// The row named name of a table. A row starts with "case NAME: LINE", "case NAME:" or
+// "file NAME:" at the left margin and runs to the next such line; its lines are the program's,
+// under the header "app t:" (with LINE as the first line of the body) for a case, and as the
+// whole file for a file row. Blank lines that end a row are left out.
+Row table_row(const std::string& table, const std::string& name) {
+    Row row;
+    bool ok = false;
+    std::string text = read_file(table, &ok);
+    if (!ok) {
+        row.problem = "cannot read the table";
+        return row;
+    }
+    if (!text.empty() && text.back() != '\n') {
+        text += '\n'; // the last row ends with the table
+    }
+    std::vector<std::string> lines = split_lines(text);
+    int count = 0;
+    bool inside = false;
+    std::vector<std::string> program;
+    for (size_t number = 1; number <= lines.size(); number++) {
+        const std::string& line = lines[number - 1];
+        bool is_case = line.rfind("case ", 0) == 0, is_file = line.rfind("file ", 0) == 0;
+        if (is_case || is_file) {
+            size_t colon = line.find(':');
+            std::string row_name = line.substr(5, colon == std::string::npos ? 0 : colon - 5);
+            if (row_name.empty() ||
+                row_name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                           "abcdefghijklmnopqrstuvwxyz"
+                                           "0123456789_") != std::string::npos) {
+                row.problem = "line " + std::to_string(number) +
+                              ": a row's name is letters, digits and _, followed by a colon";
+                return row;
+            }
+            inside = row_name == name;
+            if (inside) {
+                count++;
+                program.clear();
+                if (is_case) {
+                    program.push_back("app t:");
+                    size_t first = line.find_first_not_of(' ', colon + 1);
+                    if (first != std::string::npos) {
+                        program.push_back("    " + line.substr(first));
+                    }
+                }
+            }
+            continue;
+        }
+        if (inside) {
+            program.push_back(line);
+        }
+    }
+    while (!program.empty() && program.back().find_first_not_of(" \t\r") == std::string::npos) {
+        program.pop_back();
+    }
+    if (count != 1) {
+        row.problem = count == 0 ? "no row named " + name : "more than one row named " + name;
+    }
+    for (const std::string& line : program) {
+        row.program += line + "\n";
+    }
+    return row;
+}
+
+// Writes text as the file t.nuv in a new folder of its own; returns the file's path.
+std::string write_row_file(const std::string& text) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/nuv-row-XXXXXX";
+    std::vector<char> folder(pattern.begin(), pattern.end());
+    folder.push_back('\0');
+    if (mkdtemp(folder.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(2);
+    }
+    std::string path = std::string(folder.data()) + "/t.nuv";
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out.flush()) {
+        std::perror(path.c_str());
+        std::exit(2);
+    }
+    return path;
+}
+
+void remove_row_file(const std::string& path) {
+    std::remove(path.c_str());
+    rmdir(path.substr(0, path.rfind('/')).c_str());
 }
 
 int report(const std::string& what, const std::vector<std::string>& expected, const Outcome& got,
@@ -232,22 +480,122 @@ int report(const std::string& what, const std::vector<std::string>& expected, co
     return 1;
 }
 
+// The programs that list the English and the Korean catalogue, if given.
+struct Listings {
+    std::string en_tool, ko_tool; // the catalogue listing programs, or empty
+};
+
+// The Korean expectation of a test. Written Korean lines (explicit) are taken as they are, but
+// their error line must also agree with the one derived from the English error line wherever
+// that can be derived. Without them the English lines stand, with the error line derived.
+bool korean_expectation(const Expectation& english, const Expectation& written,
+                        const Listings& tools, Expectation* result, std::string* problem) {
+    *result = written.found ? written : english;
+    if (english.error_index < 0) {
+        if (!written.found || written.error_index < 0) {
+            return true;
+        }
+        *problem = "the Korean lines expect an error but the English lines do not";
+        return false;
+    }
+    if (tools.en_tool.empty() || tools.ko_tool.empty()) {
+        if (written.found) {
+            return true;
+        }
+        *problem = "an error is expected: the Korean line needs the catalogue listings "
+                   "(--messages EN KO) or an expect-ko line";
+        return false;
+    }
+    Catalogue en, ko;
+    if (!load_catalogue(tools.en_tool, &en, problem) ||
+        !load_catalogue(tools.ko_tool, &ko, problem)) {
+        return false;
+    }
+    std::string derived;
+    if (!derive_korean(english.error_text, en, ko, &derived, problem)) {
+        if (written.found) {
+            return true; // a message the catalogue cannot explain, such as a cut one
+        }
+        *problem = "cannot derive the Korean error line from \"" + english.error_text +
+                   "\": " + *problem + "; write an expect-ko line";
+        return false;
+    }
+    if (!written.found) {
+        result->lines[static_cast<size_t>(english.error_index)] = derived;
+        return true;
+    }
+    if (written.error_index < 0 ||
+        written.lines[static_cast<size_t>(written.error_index)] != derived) {
+        *problem = "the written Korean error line differs from the one derived from the "
+                   "English line: " +
+                   derived;
+        return false;
+    }
+    return true;
+}
+
+// Runs the program at path (the test program itself, or a table row written out) and compares
+// its output with the expectation of the edition; what names the test in messages.
+int check_program(const std::string& program, const std::string& path, const std::string& source,
+                  const std::string& what, const std::string& edition, const Listings& tools,
+                  std::vector<std::string> command, double timeout) {
+    bool is_row = path != program;
+    Expectation english, written;
+    std::string base = program.substr(0, program.size() - 4); // without ".nuv"
+    bool sidecar = !is_row && sidecar_expectation(base + ".out", "error ", &english);
+    if (sidecar && edition == "ko") {
+        sidecar_expectation(base + ".out-ko", "에러 ", &written);
+    }
+    if (!sidecar) {
+        english = inline_expectation(source, "expect", "error ");
+        if (edition == "ko") {
+            written = inline_expectation(source, "expect-ko", "에러 ");
+        }
+    }
+    Expectation expectation = english;
+    std::string problem;
+    if (edition == "ko" && !korean_expectation(english, written, tools, &expectation, &problem)) {
+        std::printf("FAIL %s: %s\n", what.c_str(), problem.c_str());
+        return 1;
+    }
+    if (!expectation.found) {
+        std::printf("FAIL %s: no expectation\n", what.c_str());
+        return 1;
+    }
+    command.push_back(path);
+    // Run from elsewhere than the program's folder, so that modules are found through the
+    // program's own path.
+    Outcome got = run_command(command, "/", timeout);
+    int result = report(what, expectation.lines, got, expectation.error_index >= 0 ? 1 : 0);
+    if (result != 0 && is_row) {
+        std::printf("  the row's program t.nuv:\n%s", source.c_str());
+    }
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: nuv_test_runner NUV EDITION PROGRAM | --usage [ARGS]\n");
+    Listings tools;
+    int first = 1;
+    if (argc > 3 && std::strcmp(argv[1], "--messages") == 0) {
+        tools.en_tool = argv[2];
+        tools.ko_tool = argv[3];
+        first = 4;
+    }
+    if (argc - first < 3) {
+        std::fprintf(stderr, "usage: nuv_test_runner [--messages EN KO] NUV EDITION "
+                             "PROGRAM | TABLE ROW | --usage [ARGS]\n");
         return 2;
     }
-    std::string nuv = argv[1], edition = argv[2], program = argv[3];
-    std::string error_prefix = edition == "ko" ? "에러 " : "error ";
+    std::string nuv = argv[first], edition = argv[first + 1], program = argv[first + 2];
     const char* timeout_text = std::getenv("NUV_TEST_TIMEOUT");
     double timeout = timeout_text != nullptr ? std::atof(timeout_text) : 10.0;
     std::vector<std::string> command = wrapper_words();
     command.push_back(nuv);
 
     if (program == "--usage") {
-        for (int i = 4; i < argc; i++) {
+        for (int i = first + 3; i < argc; i++) {
             command.push_back(argv[i]);
         }
         std::string usage =
@@ -260,30 +608,26 @@ int main(int argc, char** argv) {
         return report("usage", {usage}, got, 1);
     }
 
-    std::string base = program.substr(0, program.size() - 4); // without ".nuv"
-    Expectation expectation;
-    if (!sidecar_expectation(base, edition, error_prefix, &expectation)) {
+    // A table row is written out as a program of its own; a program is run where it is.
+    std::string what = program, path = program, source;
+    bool is_row = argc - first > 3;
+    if (is_row) {
+        std::string name = argv[first + 3];
+        what = program + ":" + name;
+        Row row = table_row(program, name);
+        if (!row.problem.empty()) {
+            std::printf("FAIL %s: %s\n", what.c_str(), row.problem.c_str());
+            return 1;
+        }
+        source = row.program;
+        path = write_row_file(source);
+    } else {
         bool ok = false;
-        std::string source = read_file(program, &ok);
-        if (edition == "ko") {
-            expectation = inline_expectation(source, "expect-ko", error_prefix);
-        }
-        if (!expectation.found) {
-            expectation = inline_expectation(source, "expect", "error ");
-            if (edition == "ko" && expectation.has_error) {
-                std::printf("FAIL %s: an error is expected but there is no expect-ko line\n",
-                            program.c_str());
-                return 1;
-            }
-        }
+        source = read_file(program, &ok);
     }
-    if (!expectation.found) {
-        std::printf("FAIL %s: no expectation\n", program.c_str());
-        return 1;
+    int result = check_program(program, path, source, what, edition, tools, command, timeout);
+    if (is_row) {
+        remove_row_file(path);
     }
-    command.push_back(program);
-    // Run from elsewhere than the program's folder, so that modules are found through the
-    // program's own path.
-    Outcome got = run_command(command, "/", timeout);
-    return report(program, expectation.lines, got, expectation.has_error ? 1 : 0);
+    return result;
 }
