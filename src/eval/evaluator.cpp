@@ -61,10 +61,7 @@ static void bind_parameters(Frame* callee, InitDef* init, const Value* args) {
     }
     Frame* callee = push_frame(init);
     bind_parameters(callee, init, args);
-    ExecResult result = exec_block(target, init->body, callee);
-    if (result == EXEC_BREAK || result == EXEC_CONTINUE) {
-        raise_error(MSG_BREAK_OUTSIDE_LOOP);
-    }
+    ExecResult result = exec_body(target, init->body, callee);
     Value value = result == EXEC_RETURN ? callee->result : make_none();
     pop_frame();
     restore_position(caller);
@@ -169,18 +166,23 @@ static UnitName* target_entry(Node* node, Unit* target, Name name) {
 }
 
 // A single name without parentheses: the local, the top-level init, the unit variable, or none.
+// The common cases (a bound local, a unit variable) are answered here without a call.
 static inline Value eval_variable(Unit* unit, Frame* frame, Node* node) {
-    UnitName* entry = node->entry;
-    if (frame != nullptr && node->slot >= 0) {
-        const Value& local = frame->slots[node->slot];
-        if (local.type != VAL_UNBOUND && entry->module == nullptr) {
-            return local;
+    const UnitName* entry = node->entry;
+    if (entry->module == nullptr) {
+        if (frame != nullptr && node->slot >= 0) {
+            const Value& local = frame->slots[node->slot];
+            if (local.type != VAL_UNBOUND) {
+                return local;
+            }
         }
-    }
-    if (entry->module != nullptr) {
+        if (entry->init == nullptr) {
+            return entry->is_variable ? entry->value : make_none();
+        }
+    } else {
         raise_error(MSG_MODULE_NOT_A_VALUE, entry->name);
     }
-    return read_variable(unit, frame, unit, entry, node->slot);
+    return read_variable(unit, frame, unit, node->entry, node->slot);
 }
 
 // A constant or a variable at once, anything else through the full walk.
@@ -224,9 +226,9 @@ static inline Value eval_operand(Unit* unit, Frame* frame, Node* node) {
     raise_error(MSG_NEEDS_NUMBER);
 }
 
-// The operators of two numbers.
-static inline Value calculate(int32_t kind, double left, double right) {
-    switch (kind) {
+// The operator KIND of two numbers.
+template <int32_t KIND> static inline Value calculate(double left, double right) {
+    switch (KIND) {
     case EX_ADD:
         return make_number(left + right);
     case EX_SUB:
@@ -239,7 +241,7 @@ static inline Value calculate(int32_t kind, double left, double right) {
             raise_error(MSG_DIVISION_BY_ZERO);
         }
         // % takes the sign of the right operand
-        return make_number(kind == EX_DIV ? left / right : left - std::floor(left / right) * right);
+        return make_number(KIND == EX_DIV ? left / right : left - std::floor(left / right) * right);
     case EX_LT:
         return make_bool(left < right);
     case EX_GT:
@@ -251,17 +253,24 @@ static inline Value calculate(int32_t kind, double left, double right) {
     }
 }
 
-// X op Y: both operands are always evaluated, left first.
-static inline Value eval_binary(Unit* unit, Frame* frame, Node* node) {
+// X op Y for the operators other than == and !=: both operands are always evaluated, left first;
+// two numbers are calculated at once.
+template <int32_t KIND> static Value eval_operator(Unit* unit, Frame* frame, Node* node) {
     Value left = eval_operand(unit, frame, node->left);
     Value right = eval_operand(unit, frame, node->right);
-    if (node->kind == EX_EQ || node->kind == EX_NE) {
-        return make_bool(values_equal(left, right) == (node->kind == EX_EQ));
-    }
     if (left.type != VAL_NUMBER || right.type != VAL_NUMBER) {
-        return mixed_operands(node->kind, left, right);
+        return mixed_operands(KIND, left, right);
     }
-    return calculate(node->kind, left.number, right.number);
+    return calculate<KIND>(left.number, right.number);
+}
+
+// X == Y and X != Y: any two values compare.
+static bool eval_equality(Unit* unit, Frame* frame, Node* node) {
+    Value left = eval_operand(unit, frame, node->left);
+    Value right = eval_operand(unit, frame, node->right);
+    bool equal = left.type == VAL_NUMBER && right.type == VAL_NUMBER ? left.number == right.number
+                                                                     : values_equal(left, right);
+    return equal == (node->kind == EX_EQ);
 }
 
 // [X, Y, ...]: a new list at every evaluation.
@@ -302,6 +311,7 @@ static int64_t require_index(Value index) {
     return indexed.list->items[k];
 }
 
+// Each case hands its node to a routine of its own.
 Value eval_expression(Unit* unit, Frame* frame, Node* node) {
     guard_native_stack();
     switch (node->kind) {
@@ -321,12 +331,34 @@ Value eval_expression(Unit* unit, Frame* frame, Node* node) {
         return eval_list(unit, frame, node);
     case EX_INDEX:
         return eval_index(unit, frame, node);
+    case EX_ADD:
+        return eval_operator<EX_ADD>(unit, frame, node);
+    case EX_SUB:
+        return eval_operator<EX_SUB>(unit, frame, node);
+    case EX_MUL:
+        return eval_operator<EX_MUL>(unit, frame, node);
+    case EX_DIV:
+        return eval_operator<EX_DIV>(unit, frame, node);
+    case EX_MOD:
+        return eval_operator<EX_MOD>(unit, frame, node);
+    case EX_LT:
+        return eval_operator<EX_LT>(unit, frame, node);
+    case EX_GT:
+        return eval_operator<EX_GT>(unit, frame, node);
+    case EX_LE:
+        return eval_operator<EX_LE>(unit, frame, node);
+    case EX_GE:
+        return eval_operator<EX_GE>(unit, frame, node);
     default:
-        return eval_binary(unit, frame, node);
+        return make_bool(eval_equality(unit, frame, node));
     }
 }
 
+// Comparisons of two numbers give their truth without making a value.
 bool eval_condition(Unit* unit, Frame* frame, Node* node) {
+    if (node->kind == EX_EQ || node->kind == EX_NE) {
+        return eval_equality(unit, frame, node);
+    }
     if (node->kind >= EX_LT && node->kind <= EX_GE) {
         Value left = eval_operand(unit, frame, node->left);
         Value right = eval_operand(unit, frame, node->right);

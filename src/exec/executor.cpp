@@ -329,8 +329,10 @@ ExecResult exec_block(Unit* unit, Node* first, Frame* frame) {
     return EXEC_NORMAL;
 }
 
-void exec_body_outside_loops(Unit* unit, Node* first) {
-    if (exec_block(unit, first, nullptr) != EXEC_NORMAL) {
+ExecResult exec_body(Unit* unit, Node* first, Frame* frame) {
+    ExecResult result = exec_block(unit, first, frame);
+    if (result == EXEC_BREAK || result == EXEC_CONTINUE) {
         raise_error(MSG_BREAK_OUTSIDE_LOOP);
     }
+    return result;
 }

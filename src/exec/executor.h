@@ -17,7 +17,8 @@ enum ExecResult : int32_t {
 // exit unwinds from here straight to the run driver.
 ExecResult exec_block(Unit* unit, Node* first, Frame* frame);
 
-// Runs a body in which a break or continue has no loop to end: from a module phase, a trigger or
-// the app's body. A result other than EXEC_NORMAL raises "break and continue can only be used
-// inside a loop".
-void exec_body_outside_loops(Unit* unit, Node* first);
+// Runs a whole body, in which a break or continue has no loop left to end: the app's body, a
+// module phase or a trigger body (without a frame) or an init's body (with its call's frame).
+// Returns EXEC_NORMAL or EXEC_RETURN; a pending break or continue raises "break and continue can
+// only be used inside a loop".
+ExecResult exec_body(Unit* unit, Node* first, Frame* frame);

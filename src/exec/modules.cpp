@@ -88,7 +88,7 @@ void run_unit_phase(Unit* unit, const char* phase_text) {
                       phase_text != nullptr
                           ? make_text(phase_text, static_cast<uint32_t>(std::strlen(phase_text)))
                           : make_none());
-    exec_body_outside_loops(unit, unit->body);
+    exec_body(unit, unit->body, nullptr);
     restore_position(saved);
 }
 

@@ -69,7 +69,7 @@ static void visit_trigger(int32_t position) {
     InterpState.cur_line = trigger.line;
     bool fired = eval_condition(trigger.unit, nullptr, trigger.condition);
     if (fired) {
-        exec_body_outside_loops(trigger.unit, trigger.body);
+        exec_body(trigger.unit, trigger.body, nullptr);
     }
     count_check(&InterpState.triggers[position], fired);
 }

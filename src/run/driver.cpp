@@ -56,7 +56,7 @@ static void run_app_phase(const char* path) {
     intern_fixed_names();
     seed_random();
     Unit* app = load_unit(path, 1);
-    exec_body_outside_loops(app, app->body);
+    exec_body(app, app->body, nullptr);
 }
 
 // Stands in for a missing callback, so that a run without one is quiet instead of crashing.
