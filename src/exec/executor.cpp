@@ -4,13 +4,12 @@
 // start of every loop iteration and before every wait slice.
 #include "exec/executor.h"
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "eval/evaluator.h"
 #include "exec/modules.h"
 #include "exec/triggers.h"
+#include "host/platform.h"
 #include "run/limits.h"
 #include "run/state.h"
 #include "run/trap.h"
@@ -240,7 +239,7 @@ static ExecResult exec_return(Unit* unit, Node* statement, Frame* frame) {
     while (left >= 0.5) {
         raise_if_stopped();
         int32_t slice = left > WAIT_SLICE_MS ? WAIT_SLICE_MS : static_cast<int32_t>(left + 0.5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+        platform_sleep_ms(slice);
         left -= slice;
     }
 }

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "front/legacy.h"
+#include "host/platform.h"
 #include "memory/arena.h"
 #include "run/state.h"
 #include "run/trap.h"
@@ -104,7 +104,7 @@ char* read_source(const char* path) {
     if (is_valid_utf8(text)) {
         return text;
     }
-    char* converted = convert_legacy_text(text);
+    char* converted = platform_convert_legacy(text);
     return converted != nullptr ? converted : text;
 }
 

@@ -3,11 +3,10 @@
 // Everything a run allocates is reachable from InterpState, so nothing needs releasing on the way.
 #include "run/trap.h"
 
-#include <pthread.h>
-
 #include <cstdarg>
 #include <cstdio>
 
+#include "host/platform.h"
 #include "run/state.h"
 
 uintptr_t native_stack_floor = 0;
@@ -27,20 +26,14 @@ constexpr uintptr_t STACK_SAFETY_MARGIN = 256 * 1024;
 #endif
 
 void arm_stack_guard() {
-    native_stack_floor = 0; // no guard when the thread's stack cannot be determined
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
-        return;
+    uintptr_t low = 0;
+    uint64_t size = 0;
+    // No guard when the thread's stack cannot be told.
+    native_stack_floor = 0;
+    if (platform_stack_bounds(&low, &size)) {
+        uint64_t margin = STACK_SAFETY_MARGIN < size / 2 ? STACK_SAFETY_MARGIN : size / 2;
+        native_stack_floor = low + margin;
     }
-    void* low = nullptr;
-    size_t size = 0;
-    int failed = pthread_attr_getstack(&attributes, &low, &size);
-    pthread_attr_destroy(&attributes);
-    if (failed != 0 || low == nullptr) {
-        return;
-    }
-    uintptr_t margin = STACK_SAFETY_MARGIN < size / 2 ? STACK_SAFETY_MARGIN : size / 2;
-    native_stack_floor = reinterpret_cast<uintptr_t>(low) + margin;
 }
 
 void raise_error(MessageId id, ...) {

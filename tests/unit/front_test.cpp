@@ -9,9 +9,9 @@
 #include <string>
 
 #include "front/keywords.h"
-#include "front/legacy.h"
 #include "front/source.h"
 #include "front/tokenizer.h"
+#include "host/platform.h"
 #include "memory/arena.h"
 #include "memory/heap.h"
 #include "run/driver.h"
@@ -336,9 +336,9 @@ TEST_F(FrontTest, OutOfMemoryWhileReadingClosesTheFile) {
 TEST_F(FrontTest, RefusedTemporaryBlockLeavesTheTextUnconverted) {
     arena_alloc(8); // the result block then fits the current chunk and takes no heap request
     heap_fail_countdown = 1;
-    EXPECT_EQ(convert_legacy_text("caf\xE9"), nullptr);
+    EXPECT_EQ(platform_convert_legacy("caf\xE9"), nullptr);
     heap_fail_countdown = 0;
-    EXPECT_STREQ(convert_legacy_text("caf\xE9"), "caf\xC3\xA9");
+    EXPECT_STREQ(platform_convert_legacy("caf\xE9"), "caf\xC3\xA9");
 }
 
 } // namespace

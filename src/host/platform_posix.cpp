@@ -1,13 +1,19 @@
-// Conversion of a source text from the edition's legacy encoding to UTF-8, by way of UTF-16 as
-// the counting unit: the text is measured in UTF-16 units first, the result is bounded by 3 bytes
-// per unit, and any failure leaves the caller with the text as read.
-#include "front/legacy.h"
+// The platform operations on Linux and other POSIX systems: sleep through the standard library,
+// the stack bounds of the calling thread from pthreads, and the legacy encoding through iconv.
+// There is no system-wide legacy code page here, so the edition chooses it: Windows-1252 for the
+// English edition and CP949 for the Korean one. The conversion goes by way of UTF-16 as the
+// counting unit, as it does where the system converts: the text is measured in UTF-16 units
+// first, the result is bounded by 3 bytes per unit, and any failure leaves the text as read.
+#include "host/platform.h"
 
 #include <iconv.h>
+#include <pthread.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "memory/arena.h"
 #include "memory/heap.h"
@@ -77,7 +83,7 @@ static uint64_t convert(const char* to, const char* from, const char* input, siz
     return ok ? capacity - out_left : 0;
 }
 
-char* convert_legacy_text(const char* text) {
+char* platform_convert_legacy(const char* text) {
     size_t length = strlen(text);
     uint64_t units = count_utf16_units(text, length);
     if (units == 0) {
@@ -102,4 +108,23 @@ char* convert_legacy_text(const char* text) {
     }
     result[produced] = '\0';
     return result;
+}
+
+void platform_sleep_ms(int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool platform_stack_bounds(uintptr_t* low, uint64_t* size) {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) {
+        return false;
+    }
+    void* address = nullptr;
+    size_t bytes = 0;
+    int failed = pthread_attr_getstack(&attributes, &address, &bytes);
+    pthread_attr_destroy(&attributes);
+    if (failed != 0 || address == nullptr) {
+        return false;
+    }
+    *low = reinterpret_cast<uintptr_t>(address);
+    *size = bytes;
+    return true;
 }
