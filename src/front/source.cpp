@@ -2,10 +2,7 @@
 // fallback to the legacy encoding, and the line table cut in place from that block.
 #include "front/source.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "host/platform.h"
@@ -30,15 +27,6 @@ const char* display_name_of(const char* path) {
 uint64_t stem_length(const char* display_name) {
     const char* dot = strrchr(display_name, '.');
     return dot != nullptr ? static_cast<uint64_t>(dot - display_name) : strlen(display_name);
-}
-
-// Size of the regular file at path, or -1 when there is none (a directory cannot be read).
-static int64_t regular_file_size(const char* path) {
-    struct stat info;
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
-        return -1;
-    }
-    return info.st_size > 0 ? static_cast<int64_t>(info.st_size) : 0;
 }
 
 // Number of continuation bytes that the leading byte c announces, or -1 when c cannot lead.
@@ -77,9 +65,10 @@ static bool is_valid_utf8(const char* text) {
     return true;
 }
 
-// The buffer is taken before the file is opened, so that no error can be raised while it is open.
+// The file is measured first and read into its buffer afterwards, each time opened and closed
+// again within one platform operation, so that no error can be raised while it is open.
 char* read_source(const char* path) {
-    int64_t size = regular_file_size(path);
+    int64_t size = platform_file_size(path);
     if (size < 0) {
         return nullptr;
     }
@@ -87,12 +76,10 @@ char* read_source(const char* path) {
         raise_error(MSG_OUT_OF_MEMORY);
     }
     char* buffer = static_cast<char*>(arena_alloc(round_up_8(static_cast<uint64_t>(size) + 1)));
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr) {
+    int64_t got = platform_read_file(path, buffer, static_cast<uint64_t>(size));
+    if (got < 0) {
         return nullptr;
     }
-    size_t got = fread(buffer, 1, static_cast<size_t>(size), file);
-    fclose(file);
     buffer[got] = '\0';
 
     char* text = buffer;

@@ -21,8 +21,10 @@ const char* display_name_of(const char* path);
 uint64_t stem_length(const char* display_name);
 
 // Reads the file at path and returns its text as NUL-terminated UTF-8 in the arena (after the
-// byte-order mark, up to the first NUL byte). Returns null, having allocated nothing, when the
-// file cannot be opened or read as a file (a directory, say). Raises "out of memory".
+// byte-order mark, up to the first NUL byte). A character device such as /dev/null reads as an
+// empty text. Returns null when the path names nothing a program can be read from (no file, a
+// directory, a FIFO), having allocated nothing unless the file changed between being measured
+// and being read; never waits for a FIFO's writer. Raises "out of memory".
 char* read_source(const char* path);
 
 // Fills InterpState.lines, line_count and line_pos from text, which it cuts up in place. Sets

@@ -16,3 +16,16 @@ char* platform_convert_legacy(const char* text);
 
 // The lowest address and the size of the calling thread's stack; false when they cannot be told.
 bool platform_stack_bounds(uintptr_t* low, uint64_t* size);
+
+// How many bytes a program can be read from the file at path: a regular file's size, and 0 for a
+// character device (/dev/null reads as an empty file). Returns -1 when there is nothing to read a
+// program from: no such file, no permission, a directory, a FIFO, a socket or a block device.
+// Never blocks: the file is opened without waiting (a FIFO would wait for a writer) and what was
+// opened is looked at then. Never raises.
+int64_t platform_file_size(const char* path);
+
+// Reads at most capacity bytes of the file at path into buffer, opening and checking it as
+// platform_file_size does, and closes it again. Returns the number of bytes read, or -1 when the
+// file cannot be opened or is nothing to read a program from. Never blocks and never raises, so
+// nothing is left open on any path.
+int64_t platform_read_file(const char* path, char* buffer, uint64_t capacity);

@@ -1,13 +1,17 @@
 // The platform operations on Linux and other POSIX systems: sleep through the standard library,
-// the stack bounds of the calling thread from pthreads, and the legacy encoding through iconv.
+// the stack bounds of the calling thread from pthreads, source files read through open and read,
+// and the legacy encoding through iconv.
 // There is no system-wide legacy code page here, so the edition chooses it: Windows-1252 for the
 // English edition and CP949 for the Korean one. The conversion goes by way of UTF-16 as the
 // counting unit, as it does where the system converts: the text is measured in UTF-16 units
 // first, the result is bounded by 3 bytes per unit, and any failure leaves the text as read.
 #include "host/platform.h"
 
+#include <fcntl.h>
 #include <iconv.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -127,4 +131,70 @@ bool platform_stack_bounds(uintptr_t* low, uint64_t* size) {
     *low = reinterpret_cast<uintptr_t>(address);
     *size = bytes;
     return true;
+}
+
+// Opens path for reading without blocking and returns the descriptor, with in *size the bytes a
+// program can be read from it; -1 (nothing left open) when it is nothing to read a program from.
+// The kind is judged from the open descriptor, so a path that changes between a look and the open
+// cannot make the reader wait on a FIFO.
+static int open_source_file(const char* path, int64_t* size) {
+    if (path == nullptr) {
+        return -1;
+    }
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info;
+    bool known = fstat(fd, &info) == 0;
+    if (known && S_ISREG(info.st_mode)) {
+        *size = info.st_size > 0 ? static_cast<int64_t>(info.st_size) : 0;
+        return fd;
+    }
+    if (known && S_ISCHR(info.st_mode)) {
+        *size = 0; // what seeking to its end tells: a device has no length to read up to
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+int64_t platform_file_size(const char* path) {
+    int64_t size = 0;
+    int fd = open_source_file(path, &size);
+    if (fd < 0) {
+        return -1;
+    }
+    close(fd);
+    return size;
+}
+
+int64_t platform_read_file(const char* path, char* buffer, uint64_t capacity) {
+    int64_t size = 0;
+    int fd = open_source_file(path, &size);
+    if (fd < 0) {
+        return -1;
+    }
+    // The file may have shrunk since it was measured; it is read up to its end or capacity.
+    uint64_t wanted =
+        capacity < static_cast<uint64_t>(size) ? capacity : static_cast<uint64_t>(size);
+    uint64_t got = 0;
+    while (got < wanted) {
+        // One read moves at most about 2 GiB on Linux; ask for at most 1 GiB at a time.
+        uint64_t piece = wanted - got < (uint64_t{1} << 30) ? wanted - got : uint64_t{1} << 30;
+        ssize_t n = read(fd, buffer + got, piece);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            close(fd);
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<uint64_t>(n);
+    }
+    close(fd);
+    return static_cast<int64_t>(got);
 }

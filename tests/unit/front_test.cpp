@@ -1,12 +1,17 @@
 // The source front end driven directly: the tokenizer's edge cases, interning through the
 // tokenizer, the line table cut from a text, and what the reader makes of a file's bytes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "front/keywords.h"
 #include "front/source.h"
@@ -313,6 +318,58 @@ int64_t open_descriptors() {
         count++;
     }
     return count;
+}
+
+// Reads path as a program while a watchdog waits: should the reader block on the FIFO after all,
+// the watchdog opens it for writing after a few seconds, so that the test fails instead of hanging.
+// Returns whether the reader came back by itself and, in *text, what it returned.
+bool read_without_waiting(const std::string& path, const char** text) {
+    std::atomic<bool> done = false;
+    std::atomic<bool> released = false;
+    std::thread watchdog([&] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!done) {
+            released = true;
+            int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    });
+    *text = read_source(path.c_str());
+    done = true;
+    watchdog.join();
+    return !released;
+}
+
+TEST_F(FrontTest, ReadSourceOfDevicesAndFifos) {
+    // A character device reads as an empty file.
+    const char* empty = nullptr;
+    ASSERT_TRUE(read_without_waiting("/dev/null", &empty));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(empty, "");
+
+    // A FIFO is refused at once, whether or not a writer holds it open with text waiting.
+    std::string present = write_program("present.nuv", "app present:\n");
+    std::string fifo = present.substr(0, present.size() - std::strlen("present.nuv")) + "fifo.nuv";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int64_t descriptors = open_descriptors();
+    const char* text = "not read";
+    EXPECT_TRUE(read_without_waiting(fifo, &text)) << "the reader waited for a writer";
+    EXPECT_EQ(text, nullptr);
+    int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "app fifo:\n", 10), 10);
+    text = "not read";
+    EXPECT_TRUE(read_without_waiting(fifo, &text)) << "the reader waited on a FIFO with a writer";
+    EXPECT_EQ(text, nullptr);
+    close(writer);
+    EXPECT_EQ(open_descriptors(), descriptors);
+    std::remove(fifo.c_str());
 }
 
 TEST_F(FrontTest, OutOfMemoryWhileReadingClosesTheFile) {
