@@ -71,6 +71,7 @@ const char* const message_texts[] = {
     /* MSG_MODULE_NAME_CLASH */ "module name '%s' clashes with a name already in use",
     /* MSG_EXPRESSION_TOO_DEEP */ "expression nested too deep",
     /* MSG_STACK_EXHAUSTED */ "the program nests too deep for the available stack",
+    /* MSG_ALREADY_RUNNING */ "another program is already running (one run at a time)",
 };
 
 static_assert(std::size(message_texts) == MSG_COUNT, "catalogue out of step with MessageId");

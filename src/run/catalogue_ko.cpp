@@ -67,6 +67,7 @@ const char* const message_texts[] = {
     /* MSG_MODULE_NAME_CLASH */ "모듈 이름 '%s' 가 이미 쓰고 있는 이름과 겹칩니다",
     /* MSG_EXPRESSION_TOO_DEEP */ "식이 너무 깊게 중첩되었습니다",
     /* MSG_STACK_EXHAUSTED */ "프로그램이 너무 깊게 중첩되어 스택이 부족합니다",
+    /* MSG_ALREADY_RUNNING */ "다른 프로그램이 이미 실행 중입니다 (한 번에 하나만 실행됩니다)",
 };
 
 static_assert(std::size(message_texts) == MSG_COUNT, "catalogue out of step with MessageId");

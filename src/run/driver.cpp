@@ -1,19 +1,28 @@
 // The run driver: the one InterpState, run_program with its phases and cleanup, and request_stop.
 // Everything a run allocates is reachable from InterpState, so the cleanup frees it whichever way
-// the run ended.
+// the run ended: by its end, an error, exit, or an exception thrown by the host's callback. One
+// run at a time: a second run_program while one is under way is refused before it touches the
+// state.
 #include "run/driver.h"
+
+#include <atomic>
+#include <cstdio>
 
 #include "eval/builtins.h"
 #include "eval/lookup.h"
 #include "exec/executor.h"
 #include "exec/modules.h"
 #include "front/keywords.h"
+#include "front/source.h"
 #include "memory/heap.h"
 #include "parse/loader.h"
 #include "run/state.h"
 #include "run/trap.h"
 
 InterpStateRecord InterpState;
+
+// Set while a run is under way, from before its state is touched until after it is cleared again.
+static std::atomic<bool> run_under_way{false};
 
 // Phases of a run, in the order a run moves through them.
 enum RunPhase : int32_t {
@@ -50,11 +59,15 @@ void end_run_state() {
     clear_run_state();
 }
 
-// The app phase: load the app whole, then run its body.
+// The app phase: load the app whole, then run its body. A null path names no file, like a
+// missing one; with no file current, the message names "?".
 static void run_app_phase(const char* path) {
     InterpState.cur_file = path;
     intern_fixed_names();
     seed_random();
+    if (path == nullptr) {
+        raise_error(MSG_CANNOT_OPEN_FILE);
+    }
     Unit* app = load_unit(path, 1);
     exec_body(app, app->body, nullptr);
 }
@@ -62,10 +75,17 @@ static void run_app_phase(const char* path) {
 // Stands in for a missing callback, so that a run without one is quiet instead of crashing.
 static void discard_output(const char*, int32_t, void*) {}
 
-extern "C" int32_t run_program(const char* path, OutputFn output, void* user) {
-    if (output == nullptr) {
-        output = discard_output;
-    }
+// Tells the caller of a refused run, through its own callback, in the form of an error about its
+// file as a whole. The text is built here: the state's error text belongs to the run under way.
+static void refuse_run(const char* path, OutputFn output, void* user) {
+    char text[sizeof InterpState.error_text];
+    std::snprintf(text, sizeof text, "%.200s: %s", path != nullptr ? display_name_of(path) : "?",
+                  message_text(MSG_ALREADY_RUNNING));
+    output(text, OUTPUT_ERROR, user);
+}
+
+// One run from a clear state to a clear state; the phases, the trap and the cleanup.
+static int32_t run_guarded(const char* path, OutputFn output, void* user) {
     clear_run_state();
     InterpState.output = output;
     InterpState.user = user;
@@ -95,6 +115,29 @@ extern "C" int32_t run_program(const char* path, OutputFn output, void* user) {
         }
     }
     end_run_state();
+    return result;
+}
+
+extern "C" int32_t run_program(const char* path, OutputFn output, void* user) {
+    if (output == nullptr) {
+        output = discard_output;
+    }
+    bool idle = false;
+    if (!run_under_way.compare_exchange_strong(idle, true, std::memory_order_acquire)) {
+        refuse_run(path, output, user);
+        return 1;
+    }
+    int32_t result = 1;
+    try {
+        result = run_guarded(path, output, user);
+    } catch (...) {
+        // Only the callback throws anything but an unwind: the run ends where it was, with
+        // everything released, and the exception goes on to the caller.
+        end_run_state();
+        run_under_way.store(false, std::memory_order_release);
+        throw;
+    }
+    run_under_way.store(false, std::memory_order_release);
     return result;
 }
 

@@ -1,12 +1,16 @@
 // The embedding interface: repeated runs in one process, the callback's kinds and texts, stop
-// requests from another thread, the stack guard, failures of the heap at every request, and that
-// nothing stays allocated after a run, however it ended.
+// requests from another thread, the stack guard, failures of the heap at every request, misuse
+// (a second run while one is under way, a null path, a callback that throws), and that nothing
+// stays allocated after a run, however it ended.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -236,6 +240,181 @@ TEST(Embedding, HeapRefusalAtEveryRequestIsReported) {
         std::string error = record.calls.back().text;
         EXPECT_EQ(error.substr(error.size() - 13), "out of memory") << error;
         ASSERT_LT(n, 1000);
+    }
+}
+
+const char* const ENDLESS_APP = "app endless:\n    print \"go\"\n    while true:\n        x = 1\n";
+const char* const QUICK_APP = "app quick:\n    x = [1, \"a\"]\n    print x\n    print len(x)\n";
+
+// Lets a test wait until the program on another thread has printed its first line.
+struct Started {
+    std::atomic<bool> seen = false; // the first line arrived
+    std::vector<OutputCall> calls;  // everything the run reported
+};
+
+void record_start(const char* text, int32_t kind, void* user) {
+    Started* started = static_cast<Started*>(user);
+    started->calls.push_back({text, kind});
+    started->seen = true;
+}
+
+TEST(Embedding, SecondRunFromAnotherThreadIsRefused) {
+    std::string endless = write_program("endless.nuv", ENDLESS_APP);
+    std::string quick = write_program("quick.nuv", QUICK_APP);
+    Started started;
+    int32_t first_result = -1;
+    std::thread first([&] { first_result = run_program(endless.c_str(), record_start, &started); });
+    while (!started.seen) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    RunRecord refused = run_recorded(quick);
+    RunRecord refused_null;
+    refused_null.result = run_program(nullptr, record_output, &refused_null.calls);
+    EXPECT_EQ(refused.result, 1);
+    EXPECT_EQ(lines_of(refused), "1:quick.nuv: another program is already running (one run at a "
+                                 "time)\n");
+    EXPECT_EQ(refused_null.result, 1);
+    EXPECT_EQ(lines_of(refused_null), "1:?: another program is already running (one run at a "
+                                      "time)\n");
+    // The first run went on unharmed until it was asked to stop.
+    request_stop();
+    first.join();
+    EXPECT_EQ(first_result, 1);
+    RunRecord first_record{started.calls, first_result};
+    EXPECT_EQ(lines_of(first_record), "0:go\n1:endless.nuv:4: stopped\n");
+    EXPECT_EQ(heap_live_blocks(), 0);
+    // Once it is over, the next run starts.
+    EXPECT_EQ(lines_of(run_recorded(quick)), "0:[1, \"a\"]\n0:2\n");
+}
+
+// Two threads start runs at the same moment, again and again: each call either runs the program
+// whole or is refused whole, and at least one of each pair runs.
+TEST(Embedding, RacingRunsEachRunWholeOrAreRefused) {
+    std::string quick = write_program("quick.nuv", QUICK_APP);
+    const std::string whole = "0:[1, \"a\"]\n0:2\n";
+    const std::string refusal =
+        "1:quick.nuv: another program is already running (one run at a time)\n";
+    for (int round = 0; round < 200; round++) {
+        std::atomic<int> ready = 0;
+        RunRecord records[2];
+        auto race = [&](RunRecord* record) {
+            ready++;
+            while (ready < 2) {
+            }
+            *record = run_recorded(quick);
+        };
+        std::thread other(race, &records[1]);
+        race(&records[0]);
+        other.join();
+        int32_t ran = 0;
+        for (const RunRecord& record : records) {
+            std::string lines = lines_of(record);
+            if (lines == whole) {
+                EXPECT_EQ(record.result, 0);
+                ran++;
+            } else {
+                EXPECT_EQ(lines, refusal) << "round " << round;
+                EXPECT_EQ(record.result, 1);
+            }
+        }
+        EXPECT_GE(ran, 1) << "round " << round;
+    }
+    EXPECT_EQ(heap_live_blocks(), 0);
+}
+
+// What the callback of a run does when a line arrives: starts another run from inside the call.
+struct Reentry {
+    std::string path;              // the program the callback tries to run
+    RunRecord inner;               // what that attempt reported
+    std::vector<OutputCall> outer; // what the run under way reported
+};
+
+void record_and_reenter(const char* text, int32_t kind, void* user) {
+    Reentry* reentry = static_cast<Reentry*>(user);
+    reentry->outer.push_back({text, kind});
+    if (reentry->inner.result < 0) {
+        reentry->inner.result =
+            run_program(reentry->path.c_str(), record_output, &reentry->inner.calls);
+    }
+}
+
+TEST(Embedding, RunFromInsideTheCallbackIsRefused) {
+    write_program("helper.nuv", MODULE_HELPER);
+    std::string path = write_program("twice.nuv", MODULE_APP);
+    RunRecord normal = run_recorded(path);
+    Reentry reentry{write_program("quick.nuv", QUICK_APP), {}, {}};
+    int32_t result = run_program(path.c_str(), record_and_reenter, &reentry);
+    EXPECT_EQ(reentry.inner.result, 1);
+    EXPECT_EQ(lines_of(reentry.inner),
+              "1:quick.nuv: another program is already running (one run at a time)\n");
+    // The run under way went on exactly as without the attempt.
+    EXPECT_EQ(result, normal.result);
+    EXPECT_EQ(lines_of(RunRecord{reentry.outer, result}), lines_of(normal));
+    EXPECT_EQ(heap_live_blocks(), 0);
+}
+
+TEST(Embedding, PathsThatNameNoProgram) {
+    std::string folder =
+        std::filesystem::path(write_program("quick.nuv", QUICK_APP)).parent_path().string();
+    std::filesystem::create_directories(folder + "/folder.nuv");
+    struct Case {
+        const char* path;  // null, or a path inside the scratch folder when it starts with '.'
+        const char* error; // the one output call expected
+    } cases[] = {
+        {nullptr, "?: cannot open the file"},
+        {"/dev/null", "null:1: the first line must be \"app null:\""},
+        {"./folder.nuv", "folder.nuv: cannot open the file"},
+        {"./absent.nuv", "absent.nuv: cannot open the file"},
+    };
+    for (const Case& c : cases) {
+        std::string path = c.path == nullptr || c.path[0] != '.' ? "" : folder + (c.path + 1);
+        const char* given = c.path == nullptr ? nullptr : c.path[0] == '.' ? path.c_str() : c.path;
+        RunRecord record;
+        record.result = run_program(given, record_output, &record.calls);
+        EXPECT_EQ(record.result, 1) << c.error;
+        EXPECT_EQ(lines_of(record), "1:" + std::string(c.error) + "\n");
+        EXPECT_EQ(heap_live_blocks(), 0) << c.error;
+    }
+}
+
+// A callback that throws at its nth call (counting from 1) and records the calls before it.
+struct Thrower {
+    int32_t throw_at;              // the call that throws
+    std::vector<OutputCall> calls; // the calls that did not
+};
+
+void record_or_throw(const char* text, int32_t kind, void* user) {
+    Thrower* thrower = static_cast<Thrower*>(user);
+    if (static_cast<int32_t>(thrower->calls.size()) + 1 == thrower->throw_at) {
+        throw std::runtime_error("host gave up at: " + std::string(text));
+    }
+    thrower->calls.push_back({text, kind});
+}
+
+// The callback throws at every call of a run in turn: in the app, inside init calls, modules'
+// phases and a trigger, at a clear-screen request and at the error report. Each time the
+// exception reaches the caller, nothing stays allocated, and the next run is as if none had
+// thrown.
+TEST(Embedding, ThrowingCallbackEndsTheRunCleanly) {
+    write_program("helper.nuv", MODULE_HELPER);
+    std::string path = write_program("twice.nuv", std::string(MODULE_APP) +
+                                                      "    init deep(n):\n        if n > 0:\n"
+                                                      "            return deep(n - 1)\n"
+                                                      "        print \"deep\"\n        return 0\n"
+                                                      "    x = deep(5)\n    print 1 / 0\n");
+    RunRecord normal = run_recorded(path);
+    ASSERT_EQ(normal.result, 1);
+    ASSERT_EQ(lines_of(normal), "0:helper start\n0:helper running\n0:[1, \"a\", [true], 42] 4\n"
+                                "2:\n0:fired\n0:deep\n1:twice.nuv:15: division by zero\n");
+    for (int32_t n = 1; n <= static_cast<int32_t>(normal.calls.size()); n++) {
+        Thrower thrower{n, {}};
+        EXPECT_THROW(run_program(path.c_str(), record_or_throw, &thrower), std::runtime_error)
+            << "call " << n;
+        EXPECT_EQ(thrower.calls.size(), static_cast<size_t>(n - 1));
+        EXPECT_EQ(heap_live_blocks(), 0) << "call " << n;
+        EXPECT_EQ(InterpState.arena.chunks, nullptr);
+        EXPECT_EQ(InterpState.call_depth, 0);
+        EXPECT_EQ(lines_of(run_recorded(path)), lines_of(normal)) << "after call " << n;
     }
 }
 
