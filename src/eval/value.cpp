@@ -254,10 +254,136 @@ int32_t number_to_text(double number, char* out) {
     return static_cast<int32_t>(strlen(out));
 }
 
-// "[" items separated by ", " "]"; texts inside are quoted. A list shared many times can have a
-// huge text form, so the stop request is tested for every item and the buffer refuses to grow
-// past the longest text.
+// A list that holds the same list several times over has a text form that grows exponentially
+// with its depth: a list that holds itself three times would be written 3^21 times over. Before
+// a list is written its text form is therefore measured, and one that cannot fit is refused at
+// once instead of being written until the buffer refuses it many seconds later. The measure
+// remembers what it found for each list at each depth, so it visits every list once per depth
+// however often it is shared.
+struct ListMeasure {
+    const List* list; // the list measured
+    int32_t depth;    // the depth it was measured at
+    uint32_t turn;    // the measure that wrote the record; a record of an older one is free
+    uint64_t length;  // bytes of its text form, or more than the measure's limit
+};
+
+// No number's text form is longer (the longest is 17 bytes, as in -1.234567891e-308).
+constexpr uint64_t NUMBER_TEXT_BOUND = 24;
+
+// The record of list at depth in the current measure, or a free record where it belongs.
+static ListMeasure* list_measure_slot(const List* list, int32_t depth) {
+    uint64_t mask = InterpState.list_measure_capacity - 1;
+    uint64_t key = reinterpret_cast<uintptr_t>(list) ^ static_cast<uint64_t>(depth);
+    uint64_t i = (key * 0x9E3779B97F4A7C15u) >> 20 & mask;
+    ListMeasure* records = InterpState.list_measures;
+    while (records[i].turn == InterpState.list_measure_turn &&
+           (records[i].list != list || records[i].depth != depth)) {
+        i = (i + 1) & mask;
+    }
+    return &records[i];
+}
+
+// Doubles the table (from 64 records) and moves the current measure's records into it.
+static void grow_list_measures() {
+    ListMeasure* old = InterpState.list_measures;
+    uint32_t old_capacity = InterpState.list_measure_capacity;
+    uint32_t capacity = old_capacity == 0 ? 64 : old_capacity * 2;
+    if (capacity == 0) {
+        raise_error(MSG_OUT_OF_MEMORY);
+    }
+    InterpState.list_measures =
+        static_cast<ListMeasure*>(heap_zeroed_or_raise(uint64_t{capacity} * sizeof(ListMeasure)));
+    InterpState.list_measure_capacity = capacity;
+    for (uint32_t i = 0; i < old_capacity; i++) {
+        if (old[i].turn == InterpState.list_measure_turn) {
+            *list_measure_slot(old[i].list, old[i].depth) = old[i];
+        }
+    }
+    heap_free(old);
+}
+
+static uint64_t list_form_length(const List* list, int32_t depth, bool exact, uint64_t limit);
+
+// Length of the text form of an item of a list (texts quoted). A bound gives every number and
+// boolean the longest length it can have; an exact measure formats them.
+static uint64_t item_form_length(Value item, int32_t depth, bool exact, uint64_t limit) {
+    switch (item.type) {
+    case VAL_NUMBER: {
+        char text[64];
+        return exact ? static_cast<uint64_t>(number_to_text(item.number, text)) : NUMBER_TEXT_BOUND;
+    }
+    case VAL_TEXT:
+        return uint64_t{item.length} + 2;
+    case VAL_BOOL:
+        return exact && item.number != 0.0 ? 4 : 5;
+    case VAL_LIST:
+        return list_form_length(item.list, depth, exact, limit);
+    case VAL_NONE:
+    case VAL_UNBOUND:
+        break;
+    }
+    return 4;
+}
+
+// Length of the text form of list at depth, or limit + 1 when it is longer than limit.
+static uint64_t list_form_length(const List* list, int32_t depth, bool exact, uint64_t limit) {
+    if (depth > TEXT_FORM_MAX_DEPTH) {
+        return 5;
+    }
+    const ListMeasure* known = list_measure_slot(list, depth);
+    if (known->turn == InterpState.list_measure_turn) {
+        return known->length;
+    }
+    uint64_t length = 2;
+    for (int32_t i = 0; i < list->count && length <= limit; ++i) {
+        if (stop_is_requested()) {
+            raise_error(MSG_STOPPED);
+        }
+        length += (i > 0 ? 2 : 0) + item_form_length(list->items[i], depth + 1, exact, limit);
+    }
+    length = length <= limit ? length : limit + 1;
+    // The items' records may have filled the table: it grows before this one is added.
+    if (2 * (uint64_t{InterpState.list_measure_count} + 1) > InterpState.list_measure_capacity) {
+        grow_list_measures();
+    }
+    *list_measure_slot(list, depth) =
+        ListMeasure{list, depth, InterpState.list_measure_turn, length};
+    InterpState.list_measure_count++;
+    return length;
+}
+
+// The length of list's text form, or limit + 1 when it is longer; with exact false, a bound.
+static uint64_t measure_list(const List* list, bool exact, uint64_t limit) {
+    InterpState.list_measure_turn++;
+    if (InterpState.list_measure_turn == 0) {
+        // After 2^32 measures the turns start again: records that old are cleared first.
+        memset(InterpState.list_measures, 0,
+               uint64_t{InterpState.list_measure_capacity} * sizeof(ListMeasure));
+        InterpState.list_measure_turn = 1;
+    }
+    InterpState.list_measure_count = 0;
+    if (InterpState.list_measure_capacity == 0) {
+        grow_list_measures();
+    }
+    return list_form_length(list, 0, exact, limit);
+}
+
+// Raises "out of memory" when the text form of list would make buffer longer than the longest
+// text. The bound settles nearly every list; only one whose bound does not fit is measured
+// exactly.
+static void refuse_overlong_list(const TextBuffer* buffer, const List* list) {
+    uint64_t room = MAX_TEXT_BYTES - buffer->length;
+    if (measure_list(list, false, room) > room && measure_list(list, true, room) > room) {
+        raise_error(MSG_OUT_OF_MEMORY);
+    }
+}
+
+// "[" items separated by ", " "]"; texts inside are quoted. The whole text form is measured
+// before the outermost list is written; the stop request is tested for every item.
 static void list_to_text(TextBuffer* buffer, const List* list, int32_t depth) {
+    if (depth == 0) {
+        refuse_overlong_list(buffer, list);
+    }
     if (depth > TEXT_FORM_MAX_DEPTH) {
         text_append(buffer, "[...]", 5);
         return;

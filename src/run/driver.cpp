@@ -53,6 +53,7 @@ void end_run_state() {
     heap_free(InterpState.triggers);
     heap_free(InterpState.tokens);
     heap_free(InterpState.text_caches);
+    heap_free(InterpState.list_measures);
     text_buffer_release(&InterpState.print_buffer);
     text_buffer_release(&InterpState.convert_buffer);
     arena_release(&InterpState.arena);

@@ -19,6 +19,7 @@ struct InitDef;
 struct Frame;
 struct Trigger;
 struct TextCache;
+struct ListMeasure;
 
 // The part of the state that every run starts and ends with cleared.
 struct InterpRunState {
@@ -51,7 +52,11 @@ struct InterpRunState {
     TextBuffer convert_buffer;  // where texts are built before they are copied
     TextCache* text_caches;     // heap: lengths and last positions of recently measured texts
     int32_t text_cache_turn;    // the text cache entry that the next new text replaces
-    uint64_t random_state;      // state of the random generator
+    ListMeasure* list_measures; // heap: lengths of text forms found by the list measure under way
+    uint32_t list_measure_capacity; // records allocated in list_measures, a power of two
+    uint32_t list_measure_count;    // records written by the measure under way
+    uint32_t list_measure_turn;     // number of the measure under way; older records are free
+    uint64_t random_state;          // state of the random generator
 };
 
 // The whole state: the run part plus the stop flag, which only a run's start clears.

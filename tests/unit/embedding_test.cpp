@@ -136,6 +136,11 @@ TEST(Embedding, StopRequests) {
         {"endless.nuv", "app endless:\n    print \"go\"\n    while true:\n        x = 1\n",
          "endless.nuv:4: stopped"},
         {"sleepy.nuv", "app sleepy:\n    print \"go\"\n    wait 3600\n", "sleepy.nuv:3: stopped"},
+        // A text form of 775 MB, which takes seconds to write: the stop ends it much sooner.
+        {"printing.nuv",
+         "app printing:\n    a = [1]\n    repeat 17:\n        a = [a, a, a]\n    print \"go\"\n"
+         "    print a\n",
+         "printing.nuv:6: stopped"},
         {"recursive.nuv",
          "app recursive:\n    print \"go\"\n    init f:\n        x = 1\n    while true:\n"
          "        f()\n",
