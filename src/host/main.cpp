@@ -1,8 +1,9 @@
 // The console host: checks the command line, runs the one program with its output going to
 // standard output, and turns the run's result into the exit status. The run gets a thread of its
 // own with a large stack, so that deeply nested programs have room before the interpreter's
-// stack guard stops them.
+// stack guard stops them; under an address-space limit the stack takes a share of the limit.
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,8 +12,26 @@
 #include "nuv.h"
 #include "run/messages.h"
 
-// Stack of the thread that runs the program.
-constexpr size_t RUN_STACK_SIZE = 256 * 1024 * 1024;
+// Stack of the thread that runs the program: an eighth of the address space that the process may
+// use, between 1 MB and 256 MB. The deepest nesting the language allows needs a few MB, and the
+// stack is reserved whole, so under a limit (ulimit -v) a fixed large stack would leave less for
+// the program's data under a larger limit than a small one does. Both grow with the limit: a
+// program that runs under one limit runs under every larger one.
+constexpr size_t RUN_STACK_MAX = size_t{256} << 20;
+constexpr size_t RUN_STACK_MIN = size_t{1} << 20;
+constexpr rlim_t RUN_STACK_SHARE = 8;
+
+static size_t run_stack_size() {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return RUN_STACK_MAX;
+    }
+    rlim_t share = limit.rlim_cur / RUN_STACK_SHARE;
+    if (share > RUN_STACK_MAX) {
+        return RUN_STACK_MAX;
+    }
+    return share < RUN_STACK_MIN ? RUN_STACK_MIN : static_cast<size_t>(share);
+}
 
 // Home the cursor and clear the screen, for a terminal.
 static const char CLEAR_SCREEN_SEQUENCE[] = "\x1b[H\x1b[2J";
@@ -64,7 +83,7 @@ static int32_t run_with_large_stack(const char* path) {
     if (pthread_attr_init(&attributes) != 0) {
         return run_program(path, console_output, nullptr);
     }
-    bool started = pthread_attr_setstacksize(&attributes, RUN_STACK_SIZE) == 0 &&
+    bool started = pthread_attr_setstacksize(&attributes, run_stack_size()) == 0 &&
                    pthread_create(&thread, &attributes, run_thread, &request) == 0;
     pthread_attr_destroy(&attributes);
     if (!started) {
