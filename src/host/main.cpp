@@ -2,11 +2,14 @@
 // standard output, and turns the run's result into the exit status. The run gets a thread of its
 // own with a large stack, so that deeply nested programs have room before the interpreter's
 // stack guard stops them; under an address-space limit the stack takes a share of the limit.
+#include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 
 #include "nuv.h"
@@ -36,30 +39,76 @@ static size_t run_stack_size() {
 // Home the cursor and clear the screen, for a terminal.
 static const char CLEAR_SCREEN_SEQUENCE[] = "\x1b[H\x1b[2J";
 
-static void write_line(const char* text) {
-    std::fputs(text, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+// Set once standard output could not be written (its reader has gone, the disk is full): from
+// then on nothing more is written, the run has been asked to stop, and the exit status is 1.
+// Only the run thread sets it; the main thread reads it after joining that thread.
+static bool output_lost = false;
+
+// Writes the pieces to standard output whole. A write cut short goes on where it stopped, and
+// when standard output is a non-blocking pipe or terminal that is full, it waits until it can
+// take more. Returns false when a write fails for any other reason.
+static bool write_all(iovec* pieces, int count) {
+    while (count > 0) {
+        ssize_t written = writev(STDOUT_FILENO, pieces, count);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready = {STDOUT_FILENO, POLLOUT, 0};
+            poll(&ready, 1, -1);
+            continue;
+        }
+        if (written < 0) {
+            return false;
+        }
+        size_t left = static_cast<size_t>(written);
+        while (count > 0 && left >= pieces->iov_len) {
+            left -= pieces->iov_len;
+            pieces++;
+            count--;
+        }
+        if (count > 0) {
+            if (written == 0) {
+                return false; // nothing taken although bytes were offered
+            }
+            pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
+            pieces->iov_len -= left;
+        }
+    }
+    return true;
+}
+
+// Writes up to three texts as one piece of output, unless output was lost before. When the write
+// fails, the run is stopped: a program printing in an endless loop would otherwise go on for ever
+// with nobody to read it.
+static void write_output(const char* first, const char* second = "", const char* third = "") {
+    if (output_lost) {
+        return;
+    }
+    iovec pieces[3] = {{const_cast<char*>(first), std::strlen(first)},
+                       {const_cast<char*>(second), std::strlen(second)},
+                       {const_cast<char*>(third), std::strlen(third)}};
+    if (!write_all(pieces, 3)) {
+        output_lost = true;
+        request_stop();
+    }
 }
 
 // On a terminal the screen is cleared; when output goes to a file or a pipe nothing is written.
 static void clear_screen() {
-    std::fflush(stdout);
     if (isatty(STDOUT_FILENO)) {
-        std::fwrite(CLEAR_SCREEN_SEQUENCE, 1, sizeof CLEAR_SCREEN_SEQUENCE - 1, stdout);
-        std::fflush(stdout);
+        write_output(CLEAR_SCREEN_SEQUENCE);
     }
 }
 
-// The host's output callback: everything goes to standard output, flushed at once.
+// The host's output callback: everything goes to standard output at once, a line in one write.
 static void console_output(const char* text, int32_t kind, void*) {
     if (kind == OUTPUT_ERROR) {
-        std::fwrite(catalogue_error_prefix, 1, std::strlen(catalogue_error_prefix), stdout);
-        write_line(text);
+        write_output(catalogue_error_prefix, text, "\n");
     } else if (kind == OUTPUT_CLEAR) {
         clear_screen();
     } else {
-        write_line(text);
+        write_output(text, "\n");
     }
 }
 
@@ -93,12 +142,14 @@ static int32_t run_with_large_stack(const char* path) {
     return request.result;
 }
 
+// A reader of standard output that goes away (nuv prog.nuv | head -1) makes writes fail instead
+// of killing the process, so that the run ends through its own cleanup with status 1.
 int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
     if (argc != 2) {
-        std::fwrite(catalogue_usage, 1, std::strlen(catalogue_usage), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+        write_output(catalogue_usage, "\n");
         return 1;
     }
-    return run_with_large_stack(argv[1]);
+    int32_t result = run_with_large_stack(argv[1]);
+    return output_lost ? 1 : result;
 }
