@@ -38,30 +38,34 @@ List* list_of(std::initializer_list<Value> items) {
 
 Value text_of(const char* text) { return make_text(text, static_cast<uint32_t>(strlen(text))); }
 
-// Writes the text form of value into a buffer that already holds all but room bytes of the
+// A buffer that can hold the longest text. Its block is reserved but touched only near its end,
+// so it costs no memory; it bypasses the heap funnel and never grows.
+struct LongestBuffer {
+    TextBuffer buffer = {nullptr, 0, MAX_TEXT_BYTES + 1};
+    LongestBuffer() { buffer.data = static_cast<char*>(std::calloc(1, buffer.capacity)); }
+    ~LongestBuffer() { std::free(buffer.data); }
+};
+
+// Writes the text form of value into the buffer when it already holds all but room bytes of the
 // longest text, and returns what was appended, or "out of memory" when it was refused with
-// nothing appended. The buffer's block is reserved but touched only at its end, so it costs no
-// memory; it bypasses the heap funnel and never grows.
-std::string written_with_room(Value value, uint64_t room) {
-    TextBuffer buffer = {};
-    buffer.capacity = MAX_TEXT_BYTES + 1;
-    buffer.data = static_cast<char*>(std::calloc(1, buffer.capacity));
-    buffer.length = MAX_TEXT_BYTES - room;
-    std::string result;
+// nothing appended.
+std::string written_with_room(LongestBuffer* longest, Value value, uint64_t room) {
+    TextBuffer* buffer = &longest->buffer;
+    uint64_t start = MAX_TEXT_BYTES - room;
+    buffer->length = start;
     try {
-        value_to_text(&buffer, value, false, 0);
-        result = std::string(buffer.data + (MAX_TEXT_BYTES - room),
-                             buffer.length - (MAX_TEXT_BYTES - room));
+        value_to_text(buffer, value, false, 0);
     } catch (const Unwind&) {
         EXPECT_STREQ(InterpState.error_text, "t.nuv:3: out of memory");
-        EXPECT_EQ(buffer.length, MAX_TEXT_BYTES - room) << "bytes were appended before the refusal";
-        result = "out of memory";
+        EXPECT_EQ(buffer->length, start) << "bytes were appended before the refusal";
+        return "out of memory";
     }
-    std::free(buffer.data);
-    return result;
+    return std::string(buffer->data + start, buffer->length - start);
 }
 
 TEST_F(TextFormTest, ListsAtTheLongestText) {
+    LongestBuffer longest;
+    ASSERT_NE(longest.buffer.data, nullptr);
     List* pair = list_of({make_number(1), text_of("ab")});
     List* self = list_of({make_number(-2.5)});
     list_append(self, make_list(self));
@@ -90,12 +94,13 @@ TEST_F(TextFormTest, ListsAtTheLongestText) {
         {make_list(self), self_text},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(written_with_room(c.value, c.text.size()), c.text);
-        EXPECT_EQ(written_with_room(c.value, c.text.size() - 1), "out of memory") << c.text;
+        EXPECT_EQ(written_with_room(&longest, c.value, c.text.size()), c.text);
+        EXPECT_EQ(written_with_room(&longest, c.value, c.text.size() - 1), "out of memory")
+            << c.text;
     }
     // Outside lists, texts are written as they are and only the length decides.
-    EXPECT_EQ(written_with_room(make_number(12.5), 4), "12.5");
-    EXPECT_EQ(written_with_room(make_number(12.5), 3), "out of memory");
+    EXPECT_EQ(written_with_room(&longest, make_number(12.5), 4), "12.5");
+    EXPECT_EQ(written_with_room(&longest, make_number(12.5), 3), "out of memory");
 }
 
 } // namespace
