@@ -13,10 +13,12 @@ import time
 from pathlib import Path
 
 TIMEOUT = 40.0  # seconds; a run that takes longer is reported as "over 40 s"
+PASSES = 12  # readings of the whole text in the text index case
 
 
 def text_index(n):
-    """A `while i < len(t)` loop reading t[i] over a text of n characters, built by doubling."""
+    """A `while i < len(t)` loop reading t[i] over a text of n characters, built by doubling,
+    run PASSES times."""
     src = f"""app textindex:
     piece = "abcdefghij"
     k = {n // 10}
@@ -26,15 +28,16 @@ def text_index(n):
             t = t + piece
         piece = piece + piece
         k = floor(k / 2)
-    i = 0
     hits = 0
-    while i < len(t):
-        if t[i] == "c":
-            hits = hits + 1
-        i = i + 1
+    repeat {PASSES}:
+        i = 0
+        while i < len(t):
+            if t[i] == "c":
+                hits = hits + 1
+            i = i + 1
     print "checksum ", hits
 """
-    return src, f"checksum {n // 10}"
+    return src, f"checksum {PASSES * (n // 10)}"
 
 
 def parse_inits(n):
@@ -47,9 +50,9 @@ def parse_inits(n):
 
 
 def variables(n):
-    """10n iterations of variable reads and assignments in a unit with n inits and n other
+    """100n iterations of variable reads and assignments in a unit with n inits and n other
     variables; the loop's variables are made first, so they are the oldest of the unit."""
-    iterations = 10 * n
+    iterations = 100 * n
     lines = ["app variables:", "    x = 0", "    y = 0"]
     for k in range(n):
         lines += [f"    init g{k}(p):", f"        return p + {k}"]
@@ -60,11 +63,14 @@ def variables(n):
     return "\n".join(lines) + "\n", f"checksum {y}"
 
 
-# name, what one operation is, n, generator, operations at size n
+# name, what one operation is, n, generator, operations at size n. Where each operation walks
+# the whole text or all the names, the 10n run costs 100 times the n run; the sizes keep it
+# near 20 s, and the operations per n (passes, iterations) keep the n run well above the
+# noise of starting a process once operations cost the same at every size.
 CASES = [
-    ("text index", "character read", 8000, text_index, lambda n: n),
+    ("text index", "character read", 2000, text_index, lambda n: PASSES * n),
     ("parse inits", "init parsed", 4000, parse_inits, lambda n: n),
-    ("variables", "loop iteration", 1000, variables, lambda n: 10 * n),
+    ("variables", "loop iteration", 250, variables, lambda n: 100 * n),
 ]
 
 
@@ -84,10 +90,10 @@ def run_once(nuv, path, expected):
 
 
 def timed(nuv, path, expected):
-    """Median of three runs, or of one when a run takes more than two seconds."""
+    """Median of five runs, or of one when a run takes more than two seconds."""
     runs = [run_once(nuv, path, expected)]
     if runs[0] is not None and runs[0] <= 2.0:
-        runs += [run_once(nuv, path, expected) for _ in range(2)]
+        runs += [run_once(nuv, path, expected) for _ in range(4)]
     return None if None in runs else statistics.median(runs)
 
 
