@@ -311,9 +311,10 @@ static int64_t require_index(Value index) {
     return indexed.list->items[k];
 }
 
-// Each case hands its node to a routine of its own.
+// Each case hands its node to a routine of its own. The stack guard is left to init calls and
+// statement lists: between two of them an expression nests at most MAX_EXPRESSION_NESTING
+// levels, which the guard's margin holds.
 Value eval_expression(Unit* unit, Frame* frame, Node* node) {
-    guard_native_stack();
     switch (node->kind) {
     case EX_CONST:
         return node->constant;

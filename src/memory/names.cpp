@@ -6,19 +6,7 @@
 #include "memory/arena.h"
 #include "run/state.h"
 
-// The name's bytes and NUL follow the record directly; the record is allocated as long as it needs.
-struct NameRecord {
-    NameRecord* next;    // next record of the same bucket
-    int32_t length;      // bytes of the name
-    int16_t keyword_tag; // keyword index + 1, or 0
-    int16_t builtin_tag; // built-in function index + 1, or 0
-};
-
 static char* record_text(NameRecord* record) { return reinterpret_cast<char*>(record + 1); }
-
-static const NameRecord* record_of(Name name) {
-    return reinterpret_cast<const NameRecord*>(name) - 1;
-}
 
 // djb2 over the bytes taken as unsigned; only the low 8 bits choose the bucket.
 static uint8_t name_bucket(const char* text, int32_t n) {
@@ -46,16 +34,10 @@ Name intern_name(const char* text, int32_t n) {
     return record_text(record);
 }
 
-int32_t name_length(Name name) { return record_of(name)->length; }
-
-int32_t name_keyword(Name name) { return record_of(name)->keyword_tag - 1; }
-
-int32_t name_builtin(Name name) { return record_of(name)->builtin_tag - 1; }
-
 void intern_tagged_names(const char* const* texts, int32_t count, bool is_keyword, Name* names) {
     for (int32_t i = 0; i < count; i++) {
         Name name = intern_name(texts[i], static_cast<int32_t>(std::strlen(texts[i])));
-        NameRecord* record = const_cast<NameRecord*>(record_of(name));
+        NameRecord* record = const_cast<NameRecord*>(name_record(name));
         if (is_keyword) {
             record->keyword_tag = static_cast<int16_t>(i + 1);
         } else {

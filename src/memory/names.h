@@ -12,7 +12,14 @@ using Name = const char*;
 
 constexpr int32_t NAME_BUCKET_COUNT = 256;
 
-struct NameRecord; // arena record: link, length and tags, then the bytes and a NUL
+// The arena record of a name; the name's bytes and a NUL follow it directly, and a Name is the
+// address of those bytes.
+struct NameRecord {
+    NameRecord* next;    // next record of the same bucket
+    int32_t length;      // bytes of the name
+    int16_t keyword_tag; // keyword index + 1, or 0
+    int16_t builtin_tag; // built-in function index + 1, or 0
+};
 
 struct NameTable {
     NameRecord* buckets[NAME_BUCKET_COUNT]; // chain heads, newest first
@@ -22,14 +29,19 @@ struct NameTable {
 // run's table the first time. Raises "out of memory".
 Name intern_name(const char* text, int32_t n);
 
+// The record of a name.
+inline const NameRecord* name_record(Name name) {
+    return reinterpret_cast<const NameRecord*>(name) - 1;
+}
+
 // Length of the name in bytes.
-int32_t name_length(Name name);
+inline int32_t name_length(Name name) { return name_record(name)->length; }
 
 // The keyword index the name was tagged with, or -1 when it is no keyword.
-int32_t name_keyword(Name name);
+inline int32_t name_keyword(Name name) { return name_record(name)->keyword_tag - 1; }
 
 // The built-in function index the name was tagged with, or -1 when it names no built-in.
-int32_t name_builtin(Name name);
+inline int32_t name_builtin(Name name) { return name_record(name)->builtin_tag - 1; }
 
 // Interns the texts, in order, and tags each with its index as a keyword (is_keyword) or as a
 // built-in function name, writing the Names to names.
