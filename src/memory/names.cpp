@@ -1,4 +1,5 @@
-// The name table: 256 buckets chosen by the djb2 hash, chains of arena records, newest first.
+// The name table: buckets chosen by the djb2 hash, chains of arena records, newest first. A grown
+// bucket array leaves the old one to the arena.
 #include "memory/names.h"
 
 #include <cstring>
@@ -8,19 +9,43 @@
 
 static char* record_text(NameRecord* record) { return reinterpret_cast<char*>(record + 1); }
 
-// djb2 over the bytes taken as unsigned; only the low 8 bits choose the bucket.
-static uint8_t name_bucket(const char* text, int32_t n) {
-    uint8_t h = 5381 & 0xFF;
+// djb2 over the bytes taken as unsigned.
+static uint32_t name_hash(const char* text, int32_t n) {
+    uint32_t h = 5381;
     for (int32_t i = 0; i < n; i++) {
-        h = static_cast<uint8_t>(h * 33 + static_cast<unsigned char>(text[i]));
+        h = h * 33 + static_cast<unsigned char>(text[i]);
     }
     return h;
 }
 
+// Moves every record into a bucket array twice the size (or makes the first one).
+static void grow_buckets(NameTable* table) {
+    uint32_t count = table->buckets == nullptr ? NAME_FIRST_BUCKETS : (table->mask + 1) * 2;
+    NameRecord** buckets = arena_new_array<NameRecord*>(count);
+    if (table->buckets != nullptr) {
+        for (uint32_t i = 0; i <= table->mask; i++) {
+            for (NameRecord* record = table->buckets[i]; record != nullptr;) {
+                NameRecord* next = record->next;
+                NameRecord** head = &buckets[record->hash & (count - 1)];
+                record->next = *head;
+                *head = record;
+                record = next;
+            }
+        }
+    }
+    table->buckets = buckets;
+    table->mask = count - 1;
+}
+
 Name intern_name(const char* text, int32_t n) {
-    NameRecord** head = &InterpState.names.buckets[name_bucket(text, n)];
+    NameTable* table = &InterpState.names;
+    if (table->buckets == nullptr || table->count > table->mask) {
+        grow_buckets(table);
+    }
+    uint32_t hash = name_hash(text, n);
+    NameRecord** head = &table->buckets[hash & table->mask];
     for (NameRecord* record = *head; record != nullptr; record = record->next) {
-        if (record->length == n &&
+        if (record->hash == hash && record->length == n &&
             std::memcmp(record_text(record), text, static_cast<size_t>(n)) == 0) {
             return record_text(record);
         }
@@ -28,9 +53,11 @@ Name intern_name(const char* text, int32_t n) {
     uint64_t size = round_up_8(sizeof(NameRecord) + static_cast<uint64_t>(n) + 1);
     NameRecord* record = static_cast<NameRecord*>(arena_alloc(size));
     std::memcpy(record_text(record), text, static_cast<size_t>(n));
+    record->hash = hash;
     record->length = n;
     record->next = *head;
     *head = record;
+    table->count++;
     return record_text(record);
 }
 
