@@ -77,7 +77,8 @@ static void bind_parameters(Frame* callee, InitDef* init, const Value* args) {
 }
 
 // A bare name read in target; a top-level init of that name is called.
-static Value read_variable(Unit* unit, Frame* frame, Unit* target, UnitName* entry, int32_t slot) {
+static Value read_variable_in(Unit* unit, Frame* frame, Unit* target, UnitName* entry,
+                              int32_t slot) {
     InitDef* init = nullptr;
     const Value* value = find_variable(unit, frame, target, entry, slot, &init);
     return value != nullptr ? *value : invoke_init(unit, frame, nullptr, init, target);
@@ -98,10 +99,13 @@ static InitDef* find_init_path(const Node* node, const Unit* target, int32_t ski
     return init;
 }
 
-// f(args) on one name: the unit's top-level init, else a built-in.
+// f(args) on one name: the unit's top-level init, else a built-in. A name that is a top-level
+// init can never become a module's name in the unit, so the node becomes a direct call.
 static Value call_single_name(Unit* unit, Frame* frame, Node* node) {
     InitDef* init = node->entry->init;
     if (init != nullptr && init->parent == nullptr) {
+        node->kind = EX_CALL;
+        node->cached_init = init;
         return invoke_init(unit, frame, node, init, unit);
     }
     int32_t builtin = name_builtin(node->path[0]);
@@ -157,43 +161,12 @@ static UnitName* target_entry(Node* node, Unit* target, Name name) {
     }
     if (length - skip == 1 && !node->has_call) {
         int32_t slot = target == unit ? node->slot : -1;
-        return read_variable(unit, frame, target, target_entry(node, target, path[skip]), slot);
+        return read_variable_in(unit, frame, target, target_entry(node, target, path[skip]), slot);
     }
     if (length == 1) {
         return call_single_name(unit, frame, node);
     }
     return call_path(unit, frame, node, target, skip);
-}
-
-// A single name without parentheses: the local, the top-level init, the unit variable, or none.
-// The common cases (a bound local, a unit variable) are answered here without a call.
-static inline Value eval_variable(Unit* unit, Frame* frame, Node* node) {
-    const UnitName* entry = node->entry;
-    if (entry->module == nullptr) {
-        if (frame != nullptr && node->slot >= 0) {
-            const Value& local = frame->slots[node->slot];
-            if (local.type != VAL_UNBOUND) {
-                return local;
-            }
-        }
-        if (entry->init == nullptr) {
-            return entry->is_variable ? entry->value : make_none();
-        }
-    } else {
-        raise_error(MSG_MODULE_NOT_A_VALUE, entry->name);
-    }
-    return read_variable(unit, frame, unit, node->entry, node->slot);
-}
-
-// A constant or a variable at once, anything else through the full walk.
-static inline Value eval_operand(Unit* unit, Frame* frame, Node* node) {
-    if (node->kind == EX_CONST) {
-        return node->constant;
-    }
-    if (node->kind == EX_VARIABLE) {
-        return eval_variable(unit, frame, node);
-    }
-    return eval_expression(unit, frame, node);
 }
 
 // - X: a number with its sign flipped (negating 0 gives -0).
@@ -322,6 +295,8 @@ Value eval_expression(Unit* unit, Frame* frame, Node* node) {
         return eval_variable(unit, frame, node);
     case EX_NAME:
         return eval_name(unit, frame, node);
+    case EX_CALL:
+        return invoke_init(unit, frame, node, node->cached_init, unit);
     case EX_NEG:
         return eval_negation(unit, frame, node);
     case EX_NOT:
@@ -378,4 +353,11 @@ bool eval_condition(Unit* unit, Frame* frame, Node* node) {
         return value_is_true(mixed_operands(node->kind, left, right));
     }
     return value_is_true(eval_expression(unit, frame, node));
+}
+
+Value read_variable(Unit* unit, Frame* frame, Node* node) {
+    if (node->entry->module != nullptr) {
+        raise_error(MSG_MODULE_NOT_A_VALUE, node->entry->name);
+    }
+    return read_variable_in(unit, frame, unit, node->entry, node->slot);
 }

@@ -9,6 +9,38 @@
 // Raises every error of evaluation at the current file and line.
 Value eval_expression(Unit* unit, Frame* frame, Node* node);
 
+// A single name without parentheses (EX_VARIABLE) read in unit's code with frame, by the full
+// rule: the local, a top-level init (called), the unit variable, or none.
+Value read_variable(Unit* unit, Frame* frame, Node* node);
+
+// The same, with the common cases (a bound local, a unit variable) answered without a call.
+inline Value eval_variable(Unit* unit, Frame* frame, Node* node) {
+    const UnitName* entry = node->entry;
+    if (entry->module == nullptr) {
+        if (frame != nullptr && node->slot >= 0) {
+            const Value& local = frame->slots[node->slot];
+            if (local.type != VAL_UNBOUND) {
+                return local;
+            }
+        }
+        if (entry->init == nullptr) {
+            return entry->is_variable ? entry->value : make_none();
+        }
+    }
+    return read_variable(unit, frame, node);
+}
+
+// eval_expression, with constants and variables answered without a call.
+inline Value eval_operand(Unit* unit, Frame* frame, Node* node) {
+    if (node->kind == EX_CONST) {
+        return node->constant;
+    }
+    if (node->kind == EX_VARIABLE) {
+        return eval_variable(unit, frame, node);
+    }
+    return eval_expression(unit, frame, node);
+}
+
 // The truth of a condition (if, while, a trigger's), as value_is_true of its value.
 bool eval_condition(Unit* unit, Frame* frame, Node* node);
 

@@ -45,6 +45,7 @@ enum ExpressionKind : int32_t {
     EX_LIST = 7,
     EX_INDEX = 8,
     EX_VARIABLE = 9, // a single name without parentheses
+    EX_CALL,         // f(args) once f was found to be a top-level init of the unit (cached_init)
     EX_ADD,          // the two-operand operators, in the order of their symbols
     EX_SUB,
     EX_MUL,
