@@ -28,9 +28,12 @@ static int32_t evaluate_arguments(Unit* unit, Frame* frame, Node* call, Value* a
 // Binds the arguments to the parameters' slots, which are the first ones. Of two parameters with
 // one name the first wins, as the first local of a name is the one found.
 static void bind_parameters(Frame* callee, InitDef* init, const Value* args) {
-    if (init->slot_count >= init->param_count && init->params_distinct) {
-        for (int32_t j = 0; j < init->param_count; ++j) {
-            callee->slots[j] = args[j];
+    if (init->params_distinct) {
+        Value* slots = callee->slots;
+        for (int32_t j = init->param_count - 1; j >= 0; --j) {
+            slots[j].type = args[j].type;
+            slots[j].length = args[j].length;
+            slots[j].number = args[j].number;
         }
         return;
     }
@@ -84,6 +87,11 @@ static Value read_variable_in(Unit* unit, Frame* frame, Unit* target, UnitName* 
     return value != nullptr ? *value : invoke_init(unit, frame, nullptr, init, target);
 }
 
+// A dotted path found to name a variable: the own unit's (whose locals it sees) or a module's.
+static Value read_path_variable(Unit* unit, Frame* frame, Node* node) {
+    return read_variable_in(unit, frame, node->cached_target, node->cached_entry, node->slot);
+}
+
 // The init that the path P[skip..] names in target, or null with *missing set to the index of
 // the first name that names no init there.
 static InitDef* find_init_path(const Node* node, const Unit* target, int32_t skip,
@@ -99,14 +107,20 @@ static InitDef* find_init_path(const Node* node, const Unit* target, int32_t ski
     return init;
 }
 
-// f(args) on one name: the unit's top-level init, else a built-in. A name that is a top-level
-// init can never become a module's name in the unit, so the node becomes a direct call.
+// A node whose name was found to call an init of target: from now on it calls it directly.
+static Value become_call(Unit* unit, Frame* frame, Node* node, InitDef* init, Unit* target) {
+    node->kind = EX_CALL;
+    node->cached_init = init;
+    node->cached_target = target;
+    return invoke_init(unit, frame, node, init, target);
+}
+
+// f(args) on one name: the unit's top-level init, else a built-in (which stays a look-up, since
+// a module of the built-in's name may still be loaded).
 static Value call_single_name(Unit* unit, Frame* frame, Node* node) {
     InitDef* init = node->entry->init;
     if (init != nullptr && init->parent == nullptr) {
-        node->kind = EX_CALL;
-        node->cached_init = init;
-        return invoke_init(unit, frame, node, init, unit);
+        return become_call(unit, frame, node, init, unit);
     }
     int32_t builtin = name_builtin(node->path[0]);
     if (builtin < 0) {
@@ -115,36 +129,22 @@ static Value call_single_name(Unit* unit, Frame* frame, Node* node) {
     return invoke_builtin(unit, frame, node, static_cast<Builtin>(builtin));
 }
 
-// The init path P[skip..] of target (two names or more in all). A found init is kept in the
-// node for the next evaluation with the same target.
+// The init path P[skip..] of target (two names or more in all).
 static Value call_path(Unit* unit, Frame* frame, Node* node, Unit* target, int32_t skip) {
-    if (node->cached_init != nullptr && node->cached_target == target) {
-        return invoke_init(unit, frame, node, node->cached_init, target);
-    }
     int32_t missing = 0;
     InitDef* init = find_init_path(node, target, skip, &missing);
     if (init == nullptr) {
         bool first_of_two = missing == skip && node->path_len - skip >= 2;
         raise_error(first_of_two ? MSG_NO_MODULE_OR_INIT : MSG_NO_INIT, node->path[missing]);
     }
-    node->cached_target = target;
-    node->cached_init = init;
-    node->cached_entry = nullptr;
-    return invoke_init(unit, frame, node, init, target);
-}
-
-// The variable entry of name in target, kept in the node for the next read with the same target.
-static UnitName* target_entry(Node* node, Unit* target, Name name) {
-    if (node->cached_entry == nullptr || node->cached_target != target) {
-        node->cached_entry = unit_name(target, name);
-        node->cached_target = target;
-        node->cached_init = nullptr;
-    }
-    return node->cached_entry;
+    return become_call(unit, frame, node, init, target);
 }
 
 // a.b.c or a.b.c(args) or f(args): a leading own or loaded module name picks the target unit; one
-// name left without parentheses is a variable, anything else an init path.
+// name left without parentheses is a variable, anything else an init path. What a path is found
+// to mean stays true (a module once loaded stays loaded, inits do not change, and a name that is
+// an init can never become a module's name), so the node remembers it and becomes a direct call
+// or a direct variable read; paths that fail are looked up again, and raise again, each time.
 [[gnu::noinline]] static Value eval_name(Unit* unit, Frame* frame, Node* node) {
     Name* path = node->path;
     int32_t length = node->path_len;
@@ -160,8 +160,10 @@ static UnitName* target_entry(Node* node, Unit* target, Name name) {
         skip = 1;
     }
     if (length - skip == 1 && !node->has_call) {
-        int32_t slot = target == unit ? node->slot : -1;
-        return read_variable_in(unit, frame, target, target_entry(node, target, path[skip]), slot);
+        node->kind = EX_PATH_VARIABLE;
+        node->cached_target = target;
+        node->cached_entry = unit_name(target, path[skip]);
+        return read_path_variable(unit, frame, node);
     }
     if (length == 1) {
         return call_single_name(unit, frame, node);
@@ -284,9 +286,7 @@ static int64_t require_index(Value index) {
     return indexed.list->items[k];
 }
 
-// Each case hands its node to a routine of its own. The stack guard is left to init calls and
-// statement lists: between two of them an expression nests at most MAX_EXPRESSION_NESTING
-// levels, which the guard's margin holds.
+// Each case hands its node to a routine of its own. The stack guard is left to init calls.
 Value eval_expression(Unit* unit, Frame* frame, Node* node) {
     switch (node->kind) {
     case EX_CONST:
@@ -296,7 +296,9 @@ Value eval_expression(Unit* unit, Frame* frame, Node* node) {
     case EX_NAME:
         return eval_name(unit, frame, node);
     case EX_CALL:
-        return invoke_init(unit, frame, node, node->cached_init, unit);
+        return invoke_init(unit, frame, node, node->cached_init, node->cached_target);
+    case EX_PATH_VARIABLE:
+        return read_path_variable(unit, frame, node);
     case EX_NEG:
         return eval_negation(unit, frame, node);
     case EX_NOT:

@@ -249,7 +249,6 @@ static ExecResult exec_return(Unit* unit, Node* statement, Frame* frame) {
 // made current once per list and only the line per statement. Simple statements are followed by
 // a trigger check; compound ones make theirs before they start.
 ExecResult exec_block(Unit* unit, Node* first, Frame* frame) {
-    guard_native_stack();
     if (first != nullptr) {
         InterpState.cur_file = unit->display_name;
     }

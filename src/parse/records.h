@@ -44,9 +44,10 @@ enum ExpressionKind : int32_t {
     EX_OR = 5,
     EX_LIST = 7,
     EX_INDEX = 8,
-    EX_VARIABLE = 9, // a single name without parentheses
-    EX_CALL,         // f(args) once f was found to be a top-level init of the unit (cached_init)
-    EX_ADD,          // the two-operand operators, in the order of their symbols
+    EX_VARIABLE = 9,  // a single name without parentheses
+    EX_CALL,          // a name path found to call cached_init in cached_target
+    EX_PATH_VARIABLE, // a dotted name found to read the variable cached_entry of cached_target
+    EX_ADD,           // the two-operand operators, in the order of their symbols
     EX_SUB,
     EX_MUL,
     EX_DIV,
@@ -94,9 +95,8 @@ struct Node {
     Node* body;         // compound statements: first statement of the indented block
     Node* next_branch;  // ST_IF: the next else-if (ST_IF) or final else (ST_ELSE) branch
     Node* next;         // statements: the next statement of the same block
-    // EX_NAME at run time: the unit that the path's prefix led to, and the init or the variable
-    // entry that the rest of the path means there. Set once found; a module once loaded and the
-    // inits of a parsed unit never change, so the resolution stays true.
+    // EX_CALL, EX_PATH_VARIABLE: the unit that a name path's prefix led to, and the init or the
+    // variable entry that the rest of the path means there (see eval_name).
     Unit* cached_target;
     InitDef* cached_init;
     UnitName* cached_entry;
