@@ -115,8 +115,8 @@ static Value become_call(Unit* unit, Frame* frame, Node* node, InitDef* init, Un
     return invoke_init(unit, frame, node, init, target);
 }
 
-// f(args) on one name: the unit's top-level init, else a built-in (which stays a look-up, since
-// a module of the built-in's name may still be loaded).
+// f(args) on one name: the unit's top-level init, else a built-in. A built-in's call node keeps
+// the built-in in op, but is still checked against a module of that name being loaded later.
 static Value call_single_name(Unit* unit, Frame* frame, Node* node) {
     InitDef* init = node->entry->init;
     if (init != nullptr && init->parent == nullptr) {
@@ -126,6 +126,8 @@ static Value call_single_name(Unit* unit, Frame* frame, Node* node) {
     if (builtin < 0) {
         raise_error(MSG_NO_INIT, node->path[0]);
     }
+    node->kind = EX_BUILTIN_CALL;
+    node->op = builtin;
     return invoke_builtin(unit, frame, node, static_cast<Builtin>(builtin));
 }
 
@@ -299,6 +301,11 @@ Value eval_expression(Unit* unit, Frame* frame, Node* node) {
         return invoke_init(unit, frame, node, node->cached_init, node->cached_target);
     case EX_PATH_VARIABLE:
         return read_path_variable(unit, frame, node);
+    case EX_BUILTIN_CALL:
+        if (node->entry->module != nullptr) {
+            raise_error(MSG_MODULE_NOT_A_VALUE, node->path[0]);
+        }
+        return invoke_builtin(unit, frame, node, static_cast<Builtin>(node->op));
     case EX_NEG:
         return eval_negation(unit, frame, node);
     case EX_NOT:

@@ -47,6 +47,7 @@ enum ExpressionKind : int32_t {
     EX_VARIABLE = 9,  // a single name without parentheses
     EX_CALL,          // a name path found to call cached_init in cached_target
     EX_PATH_VARIABLE, // a dotted name found to read the variable cached_entry of cached_target
+    EX_BUILTIN_CALL,  // f(args) found to call the built-in function op
     EX_ADD,           // the two-operand operators, in the order of their symbols
     EX_SUB,
     EX_MUL,
@@ -67,7 +68,8 @@ struct UnitName;
 struct Node {
     int32_t kind; // StatementKind or ExpressionKind
     int32_t line; // statements: 1-based source line
-    int32_t op;   // two-operand operators: the operator as a Token.symbol code
+    int32_t op;   // two-operand operators: the operator as a Token.symbol code; EX_BUILTIN_CALL:
+                  // the built-in function
     int32_t slot; // ST_ASSIGN, ST_FOR_*, EX_VARIABLE, own-name paths: the local slot of the name
                   // in the enclosing init, -1 outside inits
     union {
