@@ -16,6 +16,7 @@
 #include <string>
 
 #include "nuv.h"
+#include "run/messages.h"
 
 namespace {
 
@@ -104,5 +105,9 @@ EMSCRIPTEN_KEEPALIVE uint32_t web_take_output() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_output_data() { return queue.taken.data(); }
+
+// The prefix of an error line in this edition, which the page shows before an error text as the
+// console host does.
+EMSCRIPTEN_KEEPALIVE const char* web_error_prefix() { return catalogue_error_prefix; }
 
 } // extern "C"
