@@ -58,6 +58,20 @@ function describe(error) {
   return String(error);
 }
 
+// Takes the queued output once per frame that the page paints (every 50 ms when the page is
+// hidden and paints none), so that a program that prints without pause cannot keep the page
+// from painting and from answering the user. The run waits while its backlog is full.
+function scheduleTakeOutput(entry) {
+  if (entry.takeScheduled) return;
+  entry.takeScheduled = true;
+  const take = () => {
+    entry.takeScheduled = false;
+    takeOutput(entry);
+  };
+  if (document.hidden) setTimeout(take, 50);
+  else requestAnimationFrame(take);
+}
+
 // Hands every queued record of the edition's module to the handlers of the run in progress.
 function takeOutput(entry) {
   const module = entry.module;
@@ -101,7 +115,7 @@ function dropModule(edition, reason) {
 export function loadEdition(edition) {
   const existing = editions[edition];
   if (existing !== undefined) return existing.promise;
-  const entry = { promise: null, module: null, handlers: null };
+  const entry = { promise: null, module: null, handlers: null, takeScheduled: false };
   editions[edition] = entry;
   entry.promise = (async () => {
     if (typeof Worker === 'undefined') throw new PageError('noWorkers');
@@ -113,7 +127,7 @@ export function loadEdition(edition) {
       const factory = window[FACTORIES[edition]];
       if (typeof factory !== 'function') throw new Error(`${file} does not define ${FACTORIES[edition]}`);
       const module = await withTimeout(factory({
-        nuvOutputReady: () => takeOutput(entry),
+        nuvOutputReady: () => scheduleTakeOutput(entry),
         onAbort: (what) => dropModule(edition, describe(what)),
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),

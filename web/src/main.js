@@ -32,6 +32,7 @@ const page = {
   pendingLines: [], // output lines not yet in the pane
   flushScheduled: false,
   notice: null, // {key, values} of the notice shown, null when none is
+  lastRecord: '', // kind of the last record of the run: 'line', 'error' or 'clear'
 };
 
 // What the page's own tests read: every record of the last run, cleared lines included.
@@ -40,6 +41,7 @@ window.nuvPlayground = {
   transcript,
   get running() { return page.running; },
   get errorPrefix() { return page.errorPrefix; },
+  files: () => currentFiles(),
 };
 
 function t(key, values) {
@@ -331,6 +333,7 @@ function clearOutput() {
 }
 
 function record(kind, text) {
+  page.lastRecord = kind;
   if (transcript.length < MAX_TRANSCRIPT) transcript.push({ kind, text });
 }
 
@@ -428,8 +431,8 @@ const runHandlers = {
   },
   ended(result) {
     page.running = false;
-    const lastError = transcript.length > 0 && transcript[transcript.length - 1].kind === 'error';
-    setStatus(page.stopAsked && result !== 0 && lastError ? 'statusStopped' : result === 0 ? 'statusFinished' : 'statusFailed');
+    const stopped = page.stopAsked && result !== 0 && page.lastRecord === 'error';
+    setStatus(stopped ? 'statusStopped' : result === 0 ? 'statusFinished' : 'statusFailed');
     page.stopAsked = false;
     updateButtons();
     if ($('output').childElementCount === 0 && page.pendingLines.length === 0) showEmptyOutput();
@@ -452,6 +455,7 @@ async function runProgram() {
   clearErrorMarks();
   clearOutput();
   transcript.length = 0;
+  page.lastRecord = '';
   page.running = true;
   page.stopAsked = false;
   page.runEdition = page.lang;

@@ -93,3 +93,24 @@ export async function frameDelay(page) {
     requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
   }));
 }
+
+// Puts a program into the tabs: the app into the first tab (renamed to its file name), each
+// module into a new tab of its own.
+export async function writeProgram(page, files) {
+  const [app, ...modules] = files;
+  await renameTab(page, 1, app.name);
+  await setEditorText(page, app.text);
+  for (const module of modules) {
+    await page.click('#new-file');
+    const count = (await tabNames(page)).length;
+    await renameTab(page, count, module.name);
+    await setEditorText(page, module.text);
+  }
+}
+
+// Renames the tab at position (from 1) by double-clicking its name and typing the new one.
+export async function renameTab(page, position, name) {
+  await page.dblclick(`#tabs .tab:nth-child(${position}) .tab-label`);
+  await page.fill('#tabs .tab-rename', name);
+  await page.press('#tabs .tab-rename', 'Enter');
+}
