@@ -10,7 +10,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch } from './browser.mjs';
 import { expectedOutput } from './expected.mjs';
-import { findExamples } from '../scripts/examples.mjs';
+import { REPO_ROOT, findExamples } from '../scripts/examples.mjs';
 import {
   editorText, frameDelay, openPlayground, paneLines, runAndWait, runTranscript, selectedTab,
   setEditorText, statusOf, tabNames, waitForEnd, waitForRunning, writeProgram,
@@ -202,6 +202,24 @@ test('wait keeps the page responsive, and Stop ends a wait at its line', async (
     assert.equal(await waitForEnd(page, 5000), 'stopped');
     assert.ok(Date.now() - stopAt < 2000, 'the wait ended soon after Stop');
     assert.deepEqual(await paneLines(page), ['waiting long', 'error waiting.nuv:3: stopped']);
+  });
+});
+
+test('a program that uses up the memory ends with "out of memory", and the next one runs', async () => {
+  await withPage({}, async (page) => {
+    for (const name of ['list_doubling', 'text_doubling']) {
+      const text = fs.readFileSync(path.join(REPO_ROOT, `tests/limits/${name}.nuv`), 'utf8');
+      await writeProgram(page, [{ name: `${name}.nuv`, text }]);
+      assert.equal(await runAndWait(page, 120000), 'failed');
+      const lines = await paneLines(page);
+      assert.equal(lines.at(-1), `error ${name}.nuv:6: out of memory`);
+      // Every line before the error is whole: the lengths double from the first.
+      const numbers = lines.slice(0, -1).map(Number);
+      numbers.forEach((value, index) => assert.equal(value, index === 0 ? numbers[0] : numbers[index - 1] * 2));
+    }
+    await writeProgram(page, [{ name: 'after.nuv', text: 'app after:\n    print "still here"\n' }]);
+    assert.equal(await runAndWait(page), 'finished');
+    assert.deepEqual(await paneLines(page), ['still here']);
   });
 });
 
