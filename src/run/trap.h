@@ -22,7 +22,8 @@ struct Unwind {
 // Reports an error: formats the message of id with the arguments after the prefix
 // "%.200s:%d: " (file and line) or "%.200s: " (file alone, when no line is current) into
 // InterpState.error_text, cut to 699 bytes, and unwinds to the run driver. Never returns.
-[[noreturn]] void raise_error(MessageId id, ...);
+// The id is passed as an int so that the arguments after it can be read portably.
+[[noreturn]] void raise_error(int32_t id, ...);
 
 // Unwinds to the run driver for the exit statement. Never returns.
 [[noreturn]] void unwind_exit();
