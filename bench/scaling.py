@@ -63,14 +63,14 @@ def variables(n):
     return "\n".join(lines) + "\n", f"checksum {y}"
 
 
-# name, what one operation is, n, generator, operations at size n. Where each operation walks
-# the whole text or all the names, the 10n run costs 100 times the n run; the sizes keep it
-# near 20 s, and the operations per n (passes, iterations) keep the n run well above the
-# noise of starting a process once operations cost the same at every size.
+# name, what one operation is, n, generator, operations at size n. The sizes make the n run take
+# a good part of a second where operations cost the same at every size, well above the noise of
+# starting a process; where each operation walked the whole text or all the names, the 10n run
+# would cost 100 times the n run and end at the timeout.
 CASES = [
-    ("text index", "character read", 2000, text_index, lambda n: PASSES * n),
-    ("parse inits", "init parsed", 4000, parse_inits, lambda n: n),
-    ("variables", "loop iteration", 250, variables, lambda n: 100 * n),
+    ("text index", "character read", 100000, text_index, lambda n: PASSES * n),
+    ("parse inits", "init parsed", 40000, parse_inits, lambda n: n),
+    ("variables", "loop iteration", 5000, variables, lambda n: 100 * n),
 ]
 
 
