@@ -323,21 +323,7 @@ int64_t utf8_length(const char* text, uint64_t n) {
     return count;
 }
 
-bool value_is_true(Value value) {
-    switch (value.type) {
-    case VAL_NONE:
-    case VAL_UNBOUND:
-        raise_error(MSG_NONE_AS_CONDITION);
-    case VAL_TEXT:
-        return value.length > 0;
-    case VAL_LIST:
-        return value.list->count > 0;
-    case VAL_NUMBER:
-    case VAL_BOOL:
-        break;
-    }
-    return value.number != 0.0; // NaN is true, -0 false
-}
+void refuse_none_condition() { raise_error(MSG_NONE_AS_CONDITION); }
 
 bool values_equal(Value a, Value b) {
     if (a.type != b.type) {
