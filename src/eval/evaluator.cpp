@@ -28,9 +28,12 @@ static int32_t evaluate_arguments(Unit* unit, Frame* frame, Node* call, Value* a
 // Binds the arguments to the parameters' slots, which are the first ones. Of two parameters with
 // one name the first wins, as the first local of a name is the one found.
 static void bind_parameters(Frame* callee, InitDef* init, const Value* args) {
-    if (init->slot_count >= init->param_count && init->params_distinct) {
-        for (int32_t j = 0; j < init->param_count; ++j) {
-            callee->slots[j] = args[j];
+    if (init->params_distinct) {
+        Value* slots = callee->slots;
+        for (int32_t j = init->param_count - 1; j >= 0; --j) {
+            slots[j].type = args[j].type;
+            slots[j].length = args[j].length;
+            slots[j].number = args[j].number;
         }
         return;
     }
@@ -77,10 +80,16 @@ static void bind_parameters(Frame* callee, InitDef* init, const Value* args) {
 }
 
 // A bare name read in target; a top-level init of that name is called.
-static Value read_variable(Unit* unit, Frame* frame, Unit* target, UnitName* entry, int32_t slot) {
+static Value read_variable_in(Unit* unit, Frame* frame, Unit* target, UnitName* entry,
+                              int32_t slot) {
     InitDef* init = nullptr;
     const Value* value = find_variable(unit, frame, target, entry, slot, &init);
     return value != nullptr ? *value : invoke_init(unit, frame, nullptr, init, target);
+}
+
+// A dotted path found to name a variable: the own unit's (whose locals it sees) or a module's.
+static Value read_path_variable(Unit* unit, Frame* frame, Node* node) {
+    return read_variable_in(unit, frame, node->cached_target, node->cached_entry, node->slot);
 }
 
 // The init that the path P[skip..] names in target, or null with *missing set to the index of
@@ -98,49 +107,46 @@ static InitDef* find_init_path(const Node* node, const Unit* target, int32_t ski
     return init;
 }
 
-// f(args) on one name: the unit's top-level init, else a built-in.
+// A node whose name was found to call an init of target: from now on it calls it directly.
+static Value become_call(Unit* unit, Frame* frame, Node* node, InitDef* init, Unit* target) {
+    node->kind = EX_CALL;
+    node->cached_init = init;
+    node->cached_target = target;
+    return invoke_init(unit, frame, node, init, target);
+}
+
+// f(args) on one name: the unit's top-level init, else a built-in. A built-in's call node keeps
+// the built-in in op, but is still checked against a module of that name being loaded later.
 static Value call_single_name(Unit* unit, Frame* frame, Node* node) {
     InitDef* init = node->entry->init;
     if (init != nullptr && init->parent == nullptr) {
-        return invoke_init(unit, frame, node, init, unit);
+        return become_call(unit, frame, node, init, unit);
     }
     int32_t builtin = name_builtin(node->path[0]);
     if (builtin < 0) {
         raise_error(MSG_NO_INIT, node->path[0]);
     }
+    node->kind = EX_BUILTIN_CALL;
+    node->op = builtin;
     return invoke_builtin(unit, frame, node, static_cast<Builtin>(builtin));
 }
 
-// The init path P[skip..] of target (two names or more in all). A found init is kept in the
-// node for the next evaluation with the same target.
+// The init path P[skip..] of target (two names or more in all).
 static Value call_path(Unit* unit, Frame* frame, Node* node, Unit* target, int32_t skip) {
-    if (node->cached_init != nullptr && node->cached_target == target) {
-        return invoke_init(unit, frame, node, node->cached_init, target);
-    }
     int32_t missing = 0;
     InitDef* init = find_init_path(node, target, skip, &missing);
     if (init == nullptr) {
         bool first_of_two = missing == skip && node->path_len - skip >= 2;
         raise_error(first_of_two ? MSG_NO_MODULE_OR_INIT : MSG_NO_INIT, node->path[missing]);
     }
-    node->cached_target = target;
-    node->cached_init = init;
-    node->cached_entry = nullptr;
-    return invoke_init(unit, frame, node, init, target);
-}
-
-// The variable entry of name in target, kept in the node for the next read with the same target.
-static UnitName* target_entry(Node* node, Unit* target, Name name) {
-    if (node->cached_entry == nullptr || node->cached_target != target) {
-        node->cached_entry = unit_name(target, name);
-        node->cached_target = target;
-        node->cached_init = nullptr;
-    }
-    return node->cached_entry;
+    return become_call(unit, frame, node, init, target);
 }
 
 // a.b.c or a.b.c(args) or f(args): a leading own or loaded module name picks the target unit; one
-// name left without parentheses is a variable, anything else an init path.
+// name left without parentheses is a variable, anything else an init path. What a path is found
+// to mean stays true (a module once loaded stays loaded, inits do not change, and a name that is
+// an init can never become a module's name), so the node remembers it and becomes a direct call
+// or a direct variable read; paths that fail are looked up again, and raise again, each time.
 [[gnu::noinline]] static Value eval_name(Unit* unit, Frame* frame, Node* node) {
     Name* path = node->path;
     int32_t length = node->path_len;
@@ -156,44 +162,15 @@ static UnitName* target_entry(Node* node, Unit* target, Name name) {
         skip = 1;
     }
     if (length - skip == 1 && !node->has_call) {
-        int32_t slot = target == unit ? node->slot : -1;
-        return read_variable(unit, frame, target, target_entry(node, target, path[skip]), slot);
+        node->kind = EX_PATH_VARIABLE;
+        node->cached_target = target;
+        node->cached_entry = unit_name(target, path[skip]);
+        return read_path_variable(unit, frame, node);
     }
     if (length == 1) {
         return call_single_name(unit, frame, node);
     }
     return call_path(unit, frame, node, target, skip);
-}
-
-// A single name without parentheses: the local, the top-level init, the unit variable, or none.
-// The common cases (a bound local, a unit variable) are answered here without a call.
-static inline Value eval_variable(Unit* unit, Frame* frame, Node* node) {
-    const UnitName* entry = node->entry;
-    if (entry->module == nullptr) {
-        if (frame != nullptr && node->slot >= 0) {
-            const Value& local = frame->slots[node->slot];
-            if (local.type != VAL_UNBOUND) {
-                return local;
-            }
-        }
-        if (entry->init == nullptr) {
-            return entry->is_variable ? entry->value : make_none();
-        }
-    } else {
-        raise_error(MSG_MODULE_NOT_A_VALUE, entry->name);
-    }
-    return read_variable(unit, frame, unit, node->entry, node->slot);
-}
-
-// A constant or a variable at once, anything else through the full walk.
-static inline Value eval_operand(Unit* unit, Frame* frame, Node* node) {
-    if (node->kind == EX_CONST) {
-        return node->constant;
-    }
-    if (node->kind == EX_VARIABLE) {
-        return eval_variable(unit, frame, node);
-    }
-    return eval_expression(unit, frame, node);
 }
 
 // - X: a number with its sign flipped (negating 0 gives -0).
@@ -311,9 +288,8 @@ static int64_t require_index(Value index) {
     return indexed.list->items[k];
 }
 
-// Each case hands its node to a routine of its own.
+// Each case hands its node to a routine of its own. The stack guard is left to init calls.
 Value eval_expression(Unit* unit, Frame* frame, Node* node) {
-    guard_native_stack();
     switch (node->kind) {
     case EX_CONST:
         return node->constant;
@@ -321,6 +297,15 @@ Value eval_expression(Unit* unit, Frame* frame, Node* node) {
         return eval_variable(unit, frame, node);
     case EX_NAME:
         return eval_name(unit, frame, node);
+    case EX_CALL:
+        return invoke_init(unit, frame, node, node->cached_init, node->cached_target);
+    case EX_PATH_VARIABLE:
+        return read_path_variable(unit, frame, node);
+    case EX_BUILTIN_CALL:
+        if (node->entry->module != nullptr) {
+            raise_error(MSG_MODULE_NOT_A_VALUE, node->path[0]);
+        }
+        return invoke_builtin(unit, frame, node, static_cast<Builtin>(node->op));
     case EX_NEG:
         return eval_negation(unit, frame, node);
     case EX_NOT:
@@ -377,4 +362,11 @@ bool eval_condition(Unit* unit, Frame* frame, Node* node) {
         return value_is_true(mixed_operands(node->kind, left, right));
     }
     return value_is_true(eval_expression(unit, frame, node));
+}
+
+Value read_variable(Unit* unit, Frame* frame, Node* node) {
+    if (node->entry->module != nullptr) {
+        raise_error(MSG_MODULE_NOT_A_VALUE, node->entry->name);
+    }
+    return read_variable_in(unit, frame, unit, node->entry, node->slot);
 }

@@ -152,25 +152,11 @@ void set_unit_variable(Unit* unit, Name name, Value value) {
     entry->value = value;
 }
 
-void assign_variable(Unit* unit, Frame* frame, UnitName* entry, int32_t slot, Value value) {
-    if (entry->module != nullptr || entry->name == unit->name) {
-        raise_error(MSG_MODULE_NAME_AS_VARIABLE, entry->name);
-    }
-    if (entry->init != nullptr) {
+void refuse_variable_name(const UnitName* entry) {
+    if (entry->init != nullptr && entry->module == nullptr) {
         raise_error(MSG_INIT_NAME_AS_VARIABLE, entry->name);
     }
-    if (frame == nullptr) {
-        entry->is_variable = 1;
-        entry->value = value;
-        return;
-    }
-    // An init writes to an existing unit variable and cannot hide it with a local.
-    Value* local = &frame->slots[slot];
-    if (local->type == VAL_UNBOUND && entry->is_variable) {
-        entry->value = value;
-    } else {
-        *local = value;
-    }
+    raise_error(MSG_MODULE_NAME_AS_VARIABLE, entry->name);
 }
 
 void prepare_frame(const InitDef* init) {

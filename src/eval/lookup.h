@@ -70,7 +70,27 @@ void set_unit_variable(Unit* unit, Name name, Value value);
 // an existing local, else an existing unit variable, else a new local (in a frame) or unit
 // variable (without one). Raises "'%s' is a module name and cannot be a variable" and "'%s' is an
 // init name and cannot be a variable" first.
-void assign_variable(Unit* unit, Frame* frame, UnitName* entry, int32_t slot, Value value);
+
+// Raises the message for a name that cannot be a variable in unit: a module's or an init's.
+[[noreturn]] void refuse_variable_name(const UnitName* entry);
+
+inline void assign_variable(Unit* unit, Frame* frame, UnitName* entry, int32_t slot, Value value) {
+    if (entry->module != nullptr || entry->init != nullptr || entry->name == unit->name) {
+        refuse_variable_name(entry);
+    }
+    if (frame == nullptr) {
+        entry->is_variable = 1;
+        entry->value = value;
+        return;
+    }
+    // An init writes to an existing unit variable and cannot hide it with a local.
+    Value* local = &frame->slots[slot];
+    if (local->type == VAL_UNBOUND && entry->is_variable) {
+        entry->value = value;
+    } else {
+        *local = value;
+    }
+}
 
 // Where a bare name read in current's code is found in target (the current unit unless a dotted
 // path chose another): the frame's local (only when target is current), else, for a top-level

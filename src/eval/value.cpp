@@ -16,7 +16,9 @@
 
 List* list_new() { return arena_new<List>(); }
 
-// Grows the item array to 4 slots, then to twice the count. The old array stays in the arena.
+// Grows the item array to 4 slots, then to twice the count: in place when the array is the
+// arena's newest block and the chunk has room, else into a new array (the old one stays in the
+// arena), which a growing list's next doubling then finds room after.
 static void list_grow(List* list) {
     int32_t capacity = 4;
     if (list->count > 0) {
@@ -25,7 +27,14 @@ static void list_grow(List* list) {
         }
         capacity = list->count * 2;
     }
-    Value* items = arena_new_array<Value>(static_cast<uint64_t>(capacity));
+    uint64_t added = static_cast<uint64_t>(capacity - list->capacity) * sizeof(Value);
+    if (list->items != nullptr && arena_continues_at(list->items + list->capacity, added)) {
+        arena_extend(added);
+        list->capacity = capacity;
+        return;
+    }
+    Value* items =
+        static_cast<Value*>(arena_alloc_growable(static_cast<uint64_t>(capacity) * sizeof(Value)));
     if (list->count > 0) {
         memcpy(items, list->items, static_cast<uint64_t>(list->count) * sizeof(Value));
     }
@@ -87,8 +96,8 @@ static Value join_bytes(Value left, const char* right, uint64_t n) {
         return make_text(left.text, length);
     }
     if (left.length > 0 && arena_continues_at(left_end, n)) {
-        char* more = arena_text_bytes(n, 0);
-        memcpy(more, right, n);
+        arena_extend(n);
+        memcpy(const_cast<char*>(left_end), right, n);
         return make_text(left.text, length);
     }
     // Room for as much again, so that a text built up piece by piece goes on growing in place.
@@ -440,21 +449,7 @@ int64_t utf8_length(const char* text, uint64_t n) {
     return count;
 }
 
-bool value_is_true(Value value) {
-    switch (value.type) {
-    case VAL_NONE:
-    case VAL_UNBOUND:
-        raise_error(MSG_NONE_AS_CONDITION);
-    case VAL_TEXT:
-        return value.length > 0;
-    case VAL_LIST:
-        return value.list->count > 0;
-    case VAL_NUMBER:
-    case VAL_BOOL:
-        break;
-    }
-    return value.number != 0.0; // NaN is true, -0 false
-}
+void refuse_none_condition() { raise_error(MSG_NONE_AS_CONDITION); }
 
 bool values_equal(Value a, Value b) {
     if (a.type != b.type) {

@@ -111,8 +111,24 @@ inline int32_t utf8_char_length(const char* position, const char* end) {
     return continues(position + 3) ? 4 : 3;
 }
 
-// Truth of a condition. Raises "none cannot be used as a condition" for none.
-bool value_is_true(Value value);
+// Raises "none cannot be used as a condition".
+[[noreturn]] void refuse_none_condition();
+
+// Truth of a condition: a text or a list that is not empty, a number or boolean other than 0
+// (NaN counts as true, -0 as false). Raises "none cannot be used as a condition" for none.
+inline bool value_is_true(Value value) {
+    switch (value.type) {
+    case VAL_TEXT:
+        return value.length > 0;
+    case VAL_LIST:
+        return value.list->count > 0;
+    case VAL_NUMBER:
+    case VAL_BOOL:
+        return value.number != 0.0;
+    default:
+        refuse_none_condition();
+    }
+}
 
 // Equality of == and !=: same type, and then same number, same bytes or the same list.
 bool values_equal(Value a, Value b);

@@ -71,7 +71,7 @@ static ExecResult loop_result(LoopStep step) {
     Value values[MAX_PRINT_VALUES];
     int32_t count = statement->item_count;
     for (int32_t i = 0; i < count; i++) {
-        values[i] = eval_expression(unit, frame, statement->items[i]);
+        values[i] = eval_operand(unit, frame, statement->items[i]);
         if (values[i].type == VAL_NONE) {
             raise_error(MSG_NONE_PRINTED);
         }
@@ -87,9 +87,9 @@ static ExecResult loop_result(LoopStep step) {
 
 // T[I] = E: all three evaluated first, then the checks in order, then the item is replaced.
 [[gnu::noinline]] static void exec_index_assign(Unit* unit, Node* statement, Frame* frame) {
-    Value target = eval_expression(unit, frame, statement->expr);
-    Value index = eval_expression(unit, frame, statement->expr2);
-    Value value = eval_expression(unit, frame, statement->expr3);
+    Value target = eval_operand(unit, frame, statement->expr);
+    Value index = eval_operand(unit, frame, statement->expr2);
+    Value value = eval_operand(unit, frame, statement->expr3);
     if (target.type == VAL_NONE || index.type == VAL_NONE) {
         raise_error(MSG_NONE_NOT_ALLOWED_HERE);
     }
@@ -221,7 +221,7 @@ static ExecResult exec_return(Unit* unit, Node* statement, Frame* frame) {
         raise_error(MSG_RETURN_OUTSIDE_INIT);
     }
     frame->result =
-        statement->expr != nullptr ? eval_expression(unit, frame, statement->expr) : make_none();
+        statement->expr != nullptr ? eval_operand(unit, frame, statement->expr) : make_none();
     return EXEC_RETURN;
 }
 
@@ -249,7 +249,6 @@ static ExecResult exec_return(Unit* unit, Node* statement, Frame* frame) {
 // made current once per list and only the line per statement. Simple statements are followed by
 // a trigger check; compound ones make theirs before they start.
 ExecResult exec_block(Unit* unit, Node* first, Frame* frame) {
-    guard_native_stack();
     if (first != nullptr) {
         InterpState.cur_file = unit->display_name;
     }
@@ -262,7 +261,7 @@ ExecResult exec_block(Unit* unit, Node* first, Frame* frame) {
             break;
         case ST_ASSIGN:
             assign_variable(unit, frame, statement->entry, statement->slot,
-                            eval_expression(unit, frame, statement->expr));
+                            eval_operand(unit, frame, statement->expr));
             break;
         case ST_INDEX_ASSIGN:
             exec_index_assign(unit, statement, frame);

@@ -62,8 +62,21 @@ char* arena_text_bytes(uint64_t n, uint64_t headroom) {
     return result;
 }
 
-bool arena_continues_at(const char* end, uint64_t n) {
+void* arena_alloc_growable(uint64_t size) {
+    Arena* arena = &InterpState.arena;
+    if (size > arena->remaining && size <= UINT64_MAX / 4) {
+        arena_new_chunk(arena, 2 * size);
+    }
+    return arena_alloc(size);
+}
+
+bool arena_continues_at(const void* end, uint64_t n) {
     return end == InterpState.arena.cursor && n <= InterpState.arena.remaining;
+}
+
+void arena_extend(uint64_t n) {
+    InterpState.arena.cursor += n;
+    InterpState.arena.remaining -= n;
 }
 
 void arena_release(Arena* arena) {

@@ -32,8 +32,16 @@ char* arena_copy(const char* text, uint64_t n);
 // place. Raises "out of memory".
 char* arena_text_bytes(uint64_t n, uint64_t headroom);
 
-// True when the next text bytes would start exactly at end and n of them fit without a new chunk.
-bool arena_continues_at(const char* end, uint64_t n);
+// Like arena_alloc, for an array that may grow: when the newest chunk lacks room, the new chunk
+// leaves room for as much again, so that the array can later grow in place.
+void* arena_alloc_growable(uint64_t size);
+
+// True when the arena's next free byte is end and n more bytes fit without a new chunk: a block
+// ending at end can then grow in place by arena_extend(n).
+bool arena_continues_at(const void* end, uint64_t n);
+
+// Takes the next n bytes, after arena_continues_at said they fit.
+void arena_extend(uint64_t n);
 
 // Frees every chunk of the run's arena, newest first, and empties it.
 void arena_release(Arena* arena);

@@ -10,26 +10,43 @@
 
 using Name = const char*;
 
-constexpr int32_t NAME_BUCKET_COUNT = 256;
+// First bucket count of the table; it doubles whenever the names outnumber the buckets, so a
+// look-up walks a chain of about one record however many names a run has.
+constexpr uint32_t NAME_FIRST_BUCKETS = 256;
 
-struct NameRecord; // arena record: link, length and tags, then the bytes and a NUL
+// The arena record of a name; the name's bytes and a NUL follow it directly, and a Name is the
+// address of those bytes.
+struct NameRecord {
+    NameRecord* next;    // next record of the same bucket
+    uint32_t hash;       // djb2 of the bytes, which chooses the bucket
+    int32_t length;      // bytes of the name
+    int16_t keyword_tag; // keyword index + 1, or 0
+    int16_t builtin_tag; // built-in function index + 1, or 0
+};
 
 struct NameTable {
-    NameRecord* buckets[NAME_BUCKET_COUNT]; // chain heads, newest first
+    NameRecord** buckets; // arena: chain heads, newest first; null before the first name
+    uint32_t mask;        // buckets minus 1; the count is a power of two
+    uint32_t count;       // names in the table
 };
 
 // Returns the Name of the n bytes at text (not necessarily NUL-terminated), adding it to the
 // run's table the first time. Raises "out of memory".
 Name intern_name(const char* text, int32_t n);
 
+// The record of a name.
+inline const NameRecord* name_record(Name name) {
+    return reinterpret_cast<const NameRecord*>(name) - 1;
+}
+
 // Length of the name in bytes.
-int32_t name_length(Name name);
+inline int32_t name_length(Name name) { return name_record(name)->length; }
 
 // The keyword index the name was tagged with, or -1 when it is no keyword.
-int32_t name_keyword(Name name);
+inline int32_t name_keyword(Name name) { return name_record(name)->keyword_tag - 1; }
 
 // The built-in function index the name was tagged with, or -1 when it names no built-in.
-int32_t name_builtin(Name name);
+inline int32_t name_builtin(Name name) { return name_record(name)->builtin_tag - 1; }
 
 // Interns the texts, in order, and tags each with its index as a keyword (is_keyword) or as a
 // built-in function name, writing the Names to names.

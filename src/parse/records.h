@@ -44,8 +44,11 @@ enum ExpressionKind : int32_t {
     EX_OR = 5,
     EX_LIST = 7,
     EX_INDEX = 8,
-    EX_VARIABLE = 9, // a single name without parentheses
-    EX_ADD,          // the two-operand operators, in the order of their symbols
+    EX_VARIABLE = 9,  // a single name without parentheses
+    EX_CALL,          // a name path found to call cached_init in cached_target
+    EX_PATH_VARIABLE, // a dotted name found to read the variable cached_entry of cached_target
+    EX_BUILTIN_CALL,  // f(args) found to call the built-in function op
+    EX_ADD,           // the two-operand operators, in the order of their symbols
     EX_SUB,
     EX_MUL,
     EX_DIV,
@@ -65,7 +68,8 @@ struct UnitName;
 struct Node {
     int32_t kind; // StatementKind or ExpressionKind
     int32_t line; // statements: 1-based source line
-    int32_t op;   // two-operand operators: the operator as a Token.symbol code
+    int32_t op;   // two-operand operators: the operator as a Token.symbol code; EX_BUILTIN_CALL:
+                  // the built-in function
     int32_t slot; // ST_ASSIGN, ST_FOR_*, EX_VARIABLE, own-name paths: the local slot of the name
                   // in the enclosing init, -1 outside inits
     union {
@@ -93,9 +97,8 @@ struct Node {
     Node* body;         // compound statements: first statement of the indented block
     Node* next_branch;  // ST_IF: the next else-if (ST_IF) or final else (ST_ELSE) branch
     Node* next;         // statements: the next statement of the same block
-    // EX_NAME at run time: the unit that the path's prefix led to, and the init or the variable
-    // entry that the rest of the path means there. Set once found; a module once loaded and the
-    // inits of a parsed unit never change, so the resolution stays true.
+    // EX_CALL, EX_PATH_VARIABLE: the unit that a name path's prefix led to, and the init or the
+    // variable entry that the rest of the path means there (see eval_name).
     Unit* cached_target;
     InitDef* cached_init;
     UnitName* cached_entry;

@@ -36,7 +36,7 @@ void arm_stack_guard() {
     }
 }
 
-void raise_error(MessageId id, ...) {
+void raise_error(int32_t id, ...) {
     char* text = InterpState.error_text;
     const int32_t room = static_cast<int32_t>(sizeof InterpState.error_text);
     const char* file = InterpState.cur_file != nullptr ? InterpState.cur_file : "?";
@@ -51,7 +51,7 @@ void raise_error(MessageId id, ...) {
     }
     va_list arguments;
     va_start(arguments, id);
-    std::vsnprintf(text + written, static_cast<size_t>(room - written), message_text(id),
+    std::vsnprintf(text + written, static_cast<size_t>(room - written), message_text(static_cast<MessageId>(id)),
                    arguments);
     va_end(arguments);
     throw Unwind{UNWIND_ERROR};

@@ -22,7 +22,8 @@ struct Unwind {
 // Reports an error: formats the message of id with the arguments after the prefix
 // "%.200s:%d: " (file and line) or "%.200s: " (file alone, when no line is current) into
 // InterpState.error_text, cut to 699 bytes, and unwinds to the run driver. Never returns.
-[[noreturn]] void raise_error(MessageId id, ...);
+// The id is passed as an int so that the arguments after it can be read portably.
+[[noreturn]] void raise_error(int32_t id, ...);
 
 // Unwinds to the run driver for the exit statement. Never returns.
 [[noreturn]] void unwind_exit();
@@ -33,10 +34,25 @@ extern uintptr_t native_stack_floor;
 // Measures the calling thread's stack and sets native_stack_floor for the run about to start.
 void arm_stack_guard();
 
+// The native stack's current position. On x86-64 it is read from the stack pointer, which costs
+// the calling routine no frame pointer.
+inline uintptr_t native_stack_position() {
+#if defined(__x86_64__)
+    uintptr_t position;
+    asm volatile("mov %%rsp, %0" : "=r"(position));
+    return position;
+#else
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+#endif
+}
+
 // Raises "the program nests too deep for the available stack" when the native stack is nearly
-// used up. Called at the top of every recursive routine of the parser, evaluator and executor.
+// used up. Called by the routines through which the native stack can grow without bound: the
+// parsers (which every loaded module passes through), init calls and the text form of values.
+// Between two of these calls the stack grows by a bounded amount (at most 100 block levels and
+// 200 expression levels), which the guard's margin holds.
 inline void guard_native_stack() {
-    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < native_stack_floor) {
+    if (native_stack_position() < native_stack_floor) {
         raise_error(MSG_STACK_EXHAUSTED);
     }
 }
