@@ -15,21 +15,36 @@
 #include "nuv.h"
 #include "run/messages.h"
 
-// Stack of the thread that runs the program: an eighth of the address space that the process may
-// use, between 1 MB and 256 MB. The deepest nesting the language allows needs a few MB, and the
-// stack is reserved whole, so under a limit (ulimit -v) a fixed large stack would leave less for
-// the program's data under a larger limit than a small one does. Both grow with the limit: a
-// program that runs under one limit runs under every larger one.
+// Stack of the thread that runs the program: an eighth of the memory that the process may use,
+// between 1 MB and 256 MB. The deepest nesting the language allows needs a few MB, and the stack
+// is reserved whole and counts against both the address-space and the data limit (ulimit -v,
+// ulimit -d), so a fixed large stack would leave less for the program's data under a larger limit
+// than a small one does. Both grow with the limit: a program that runs under one limit runs under
+// every larger one.
 constexpr size_t RUN_STACK_MAX = size_t{256} << 20;
 constexpr size_t RUN_STACK_MIN = size_t{1} << 20;
 constexpr rlim_t RUN_STACK_SHARE = 8;
 
+// The smaller of the two limits in force; RLIM_INFINITY when neither is set.
+static rlim_t memory_limit() {
+    const int resources[] = {RLIMIT_AS, RLIMIT_DATA};
+    rlim_t smallest = RLIM_INFINITY;
+    for (int resource : resources) {
+        struct rlimit limit;
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+            (smallest == RLIM_INFINITY || limit.rlim_cur < smallest)) {
+            smallest = limit.rlim_cur;
+        }
+    }
+    return smallest;
+}
+
 static size_t run_stack_size() {
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    rlim_t limit = memory_limit();
+    if (limit == RLIM_INFINITY) {
         return RUN_STACK_MAX;
     }
-    rlim_t share = limit.rlim_cur / RUN_STACK_SHARE;
+    rlim_t share = limit / RUN_STACK_SHARE;
     if (share > RUN_STACK_MAX) {
         return RUN_STACK_MAX;
     }

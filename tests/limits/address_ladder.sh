@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs one program under a ladder of address-space limits (ulimit -v, as auto-graders set it),
-# from 64 MiB to 1 GiB, and checks that a larger limit never makes the outcome worse. The program
+# Runs one program under a ladder of memory limits, from 64 MiB to 1 GiB, and checks that a larger
+# limit never makes the outcome worse: once with address-space limits (ulimit -v, as auto-graders
+# set it) and once with data-size limits (ulimit -d), against both of which the stack counts. The program
 # (ladder.nuv) first makes the deepest calls the language allows, which need stack, and then grows
 # a chain of lists until memory runs out, printing a line for every 20000 links. At every limit it
 # must get through the calls and end with "out of memory" at the line that grows the chain, and
@@ -28,47 +29,52 @@ case "$edition" in
 esac
 
 failures=0
-best_links=0 # the most links under any smaller limit
-best_limit=0
 out="$(mktemp)"
 err="$(mktemp)"
 trap 'rm -f "$out" "$err"' EXIT
 
-for mib in 64 128 192 256 288 320 384 512 1024; do
-  (
-    ulimit -v $((mib * 1024))
-    exec "$nuv" "$here/ladder.nuv" >"$out" 2>"$err" </dev/null
-  )
-  status=$?
-  problem=""
-  links=$(( ($(wc -l <"$out") - 2) * 20000 ))
-  if [ "$status" -ne 1 ]; then
-    problem="exit status $status, expected 1"
-  elif [ -s "$err" ]; then
-    problem="standard error is not empty: $(head -c 300 "$err")"
-  elif [ "$(head -n 1 "$out")" != "200" ]; then
-    problem="the deepest calls did not finish: '$(head -n 1 "$out" | head -c 300)'"
-  elif [ "$(tail -n 1 "$out")" != "$expected_error" ]; then
-    problem="last line is '$(tail -n 1 "$out" | head -c 300)', expected '$expected_error'"
-  elif [ "$links" -lt "$best_links" ]; then
-    problem="$links links, fewer than the $best_links under $best_limit MiB"
-  fi
-  if [ -n "$problem" ]; then
-    echo "FAIL $mib MiB ($edition): $problem"
+# ladder KIND: the program under each limit of the ladder, set with ulimit -KIND.
+ladder() {
+  local kind="$1" mib status problem links
+  local best_links=0 best_limit=0 # the most links under any smaller limit
+  for mib in 64 128 192 256 288 320 384 512 1024; do
+    (
+      ulimit -"$kind" $((mib * 1024))
+      exec "$nuv" "$here/ladder.nuv" >"$out" 2>"$err" </dev/null
+    )
+    status=$?
+    problem=""
+    links=$(( ($(wc -l <"$out") - 2) * 20000 ))
+    if [ "$status" -ne 1 ]; then
+      problem="exit status $status, expected 1"
+    elif [ -s "$err" ]; then
+      problem="standard error is not empty: $(head -c 300 "$err")"
+    elif [ "$(head -n 1 "$out")" != "200" ]; then
+      problem="the deepest calls did not finish: '$(head -n 1 "$out" | head -c 300)'"
+    elif [ "$(tail -n 1 "$out")" != "$expected_error" ]; then
+      problem="last line is '$(tail -n 1 "$out" | head -c 300)', expected '$expected_error'"
+    elif [ "$links" -lt "$best_links" ]; then
+      problem="$links links, fewer than the $best_links under $best_limit MiB"
+    fi
+    if [ -n "$problem" ]; then
+      echo "FAIL ulimit -$kind $mib MiB ($edition): $problem"
+      failures=$((failures + 1))
+    else
+      echo "ok   ulimit -$kind $mib MiB ($edition): $links links"
+    fi
+    if [ "$links" -ge "$best_links" ]; then
+      best_links=$links
+      best_limit=$mib
+    fi
+  done
+  # Under the largest limit the chain must have had most of the memory.
+  if [ "$links" -lt 1000000 ]; then
+    echo "FAIL ulimit -$kind ($edition): only $links links under 1024 MiB"
     failures=$((failures + 1))
-  else
-    echo "ok   $mib MiB ($edition): $links links"
   fi
-  if [ "$links" -ge "$best_links" ]; then
-    best_links=$links
-    best_limit=$mib
-  fi
-done
+}
 
-# Under the largest limit the chain must have had most of the memory.
-if [ "$links" -lt 1000000 ]; then
-  echo "FAIL ($edition): only $links links under 1024 MiB"
-  failures=$((failures + 1))
-fi
+ladder v
+ladder d
 
 [ "$failures" -eq 0 ]
