@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "front/chars.h"
 #include "host/platform.h"
 #include "memory/arena.h"
 #include "run/state.h"
@@ -98,7 +99,7 @@ char* read_source(const char* path) {
 // True when every byte from p up to the end of the line or a '#' is a space, a tab or a CR.
 static bool rest_is_blank(const char* p) {
     for (; *p != '\0' && *p != '#'; p++) {
-        if (*p != ' ' && *p != '\t' && *p != '\r') {
+        if (!is_trailing_blank(*p)) {
             return false;
         }
     }
@@ -151,7 +152,7 @@ static char* cut_comment(char* p) {
 
 // Removes trailing spaces, tabs and CRs from the line [line, end); returns its new end.
 static char* trim_line(char* line, char* end) {
-    while (end > line && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r')) {
+    while (end > line && is_trailing_blank(end[-1])) {
         end--;
         *end = '\0';
     }

@@ -157,7 +157,7 @@ void tokenize_line(const char* text) {
     const char* p = text;
     for (;;) {
         char c = *p;
-        if (c == ' ' || c == '\t') {
+        if (is_blank(c)) {
             p++;
         } else if (c == '\0') {
             append_token(TOK_END);

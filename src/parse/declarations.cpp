@@ -108,8 +108,6 @@ Node* parse_trigger_header(int32_t level, int32_t line) {
     return node;
 }
 
-static bool is_separator(char c) { return c == ' ' || c == '\t'; }
-
 // load FILE { FILE }: every run of bytes between blanks and tabs is one file name, whatever
 // it holds; whether it names a loadable file is decided when the statement runs.
 Node* parse_load_line(const char* text, int32_t level, int32_t line) {
@@ -120,14 +118,14 @@ Node* parse_load_line(const char* text, int32_t level, int32_t line) {
     int32_t count = 0;
     const char* cursor = text + 4; // after "load"
     for (;;) {
-        while (is_separator(*cursor))
+        while (is_blank(*cursor))
             cursor++;
         if (*cursor == '\0')
             break;
         if (count == MAX_LOAD_NAMES)
             raise_error(MSG_UNEXPECTED_TEXT);
         starts[count] = cursor;
-        while (*cursor != '\0' && !is_separator(*cursor))
+        while (*cursor != '\0' && !is_blank(*cursor))
             cursor++;
         lengths[count] = static_cast<uint64_t>(cursor - starts[count]);
         count++;
