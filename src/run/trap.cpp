@@ -51,8 +51,8 @@ void raise_error(int32_t id, ...) {
     }
     va_list arguments;
     va_start(arguments, id);
-    std::vsnprintf(text + written, static_cast<size_t>(room - written), message_text(static_cast<MessageId>(id)),
-                   arguments);
+    std::vsnprintf(text + written, static_cast<size_t>(room - written),
+                   message_text(static_cast<MessageId>(id)), arguments);
     va_end(arguments);
     throw Unwind{UNWIND_ERROR};
 }
