@@ -73,10 +73,6 @@ InitDef* find_nested_init(const Unit* unit, const InitDef* parent, Name name) {
     return entry->init;
 }
 
-InitDef* find_top_level_init(const Unit* unit, Name name) {
-    return find_nested_init(unit, nullptr, name);
-}
-
 void register_init(Unit* unit, InitDef* init) {
     UnitName* entry = unit_name(unit, init->name);
     if (entry->init != nullptr) {

@@ -37,9 +37,6 @@ UnitName* unit_name(Unit* unit, Name name);
 // The entry of name in unit, or null when the unit has none.
 UnitName* find_unit_name(const Unit* unit, Name name);
 
-// The top-level init of unit named name, or null.
-InitDef* find_top_level_init(const Unit* unit, Name name);
-
 // The init of unit named name written directly inside parent (null: at the top), or null.
 InitDef* find_nested_init(const Unit* unit, const InitDef* parent, Name name);
 
