@@ -203,6 +203,21 @@ static Value call_path(Unit* unit, Frame* frame, Node* node, Unit* target, int32
     raise_error(MSG_NEEDS_NUMBER);
 }
 
+// The comparison kind (EX_LT, EX_GT, EX_LE or EX_GE) of two numbers; every comparison with NaN is
+// false.
+static inline bool compare_numbers(int32_t kind, double left, double right) {
+    switch (kind) {
+    case EX_LT:
+        return left < right;
+    case EX_GT:
+        return left > right;
+    case EX_LE:
+        return left <= right;
+    default:
+        return left >= right;
+    }
+}
+
 // The operator KIND of two numbers.
 template <int32_t KIND> static inline Value calculate(double left, double right) {
     switch (KIND) {
@@ -219,14 +234,8 @@ template <int32_t KIND> static inline Value calculate(double left, double right)
         }
         // % takes the sign of the right operand
         return make_number(KIND == EX_DIV ? left / right : left - std::floor(left / right) * right);
-    case EX_LT:
-        return make_bool(left < right);
-    case EX_GT:
-        return make_bool(left > right);
-    case EX_LE:
-        return make_bool(left <= right);
     default:
-        return make_bool(left >= right);
+        return make_bool(compare_numbers(KIND, left, right));
     }
 }
 
@@ -257,14 +266,6 @@ static bool eval_equality(Unit* unit, Frame* frame, Node* node) {
         list_append(list, eval_expression(unit, frame, node->items[i]));
     }
     return make_list(list);
-}
-
-// The index as a whole number from 0 to 2e9 (-0 passes, NaN does not).
-static int64_t require_index(Value index) {
-    if (index.type != VAL_NUMBER || !is_whole_index(index.number)) {
-        raise_error(MSG_INDEX_NOT_WHOLE);
-    }
-    return static_cast<int64_t>(index.number);
 }
 
 // X[I]
@@ -348,16 +349,7 @@ bool eval_condition(Unit* unit, Frame* frame, Node* node) {
         Value left = eval_operand(unit, frame, node->left);
         Value right = eval_operand(unit, frame, node->right);
         if (left.type == VAL_NUMBER && right.type == VAL_NUMBER) {
-            switch (node->kind) {
-            case EX_LT:
-                return left.number < right.number;
-            case EX_GT:
-                return left.number > right.number;
-            case EX_LE:
-                return left.number <= right.number;
-            default:
-                return left.number >= right.number;
-            }
+            return compare_numbers(node->kind, left.number, right.number);
         }
         return value_is_true(mixed_operands(node->kind, left, right));
     }

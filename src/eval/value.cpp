@@ -470,6 +470,13 @@ bool values_equal(Value a, Value b) {
     return a.number == b.number;
 }
 
+int64_t require_index(Value index) {
+    if (index.type != VAL_NUMBER || !is_whole_index(index.number)) {
+        raise_error(MSG_INDEX_NOT_WHOLE);
+    }
+    return static_cast<int64_t>(index.number);
+}
+
 double require_number(Value value) {
     if (value.type == VAL_NUMBER) {
         return value.number;

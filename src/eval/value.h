@@ -114,6 +114,10 @@ inline int32_t utf8_char_length(const char* position, const char* end) {
 // Raises "none cannot be used as a condition".
 [[noreturn]] void refuse_none_condition();
 
+// The index of a list or a text as a whole number: raises "[index] must be a whole number 0 or
+// more" for anything but a number from 0 to 2e9 that equals its floor (-0 passes, NaN fails).
+int64_t require_index(Value index);
+
 // Truth of a condition: a text or a list that is not empty, a number or boolean other than 0
 // (NaN counts as true, -0 as false). Raises "none cannot be used as a condition" for none.
 inline bool value_is_true(Value value) {

@@ -99,10 +99,7 @@ static ExecResult loop_result(LoopStep step) {
     if (target.type != VAL_LIST) {
         raise_error(MSG_INDEX_NEEDS_LIST_OR_TEXT);
     }
-    if (index.type != VAL_NUMBER || !is_whole_index(index.number)) {
-        raise_error(MSG_INDEX_NOT_WHOLE);
-    }
-    int64_t position = static_cast<int64_t>(index.number);
+    int64_t position = require_index(index);
     List* list = target.list;
     if (position >= list->count) {
         raise_error(MSG_INDEX_OUT_OF_RANGE, static_cast<long>(position),
