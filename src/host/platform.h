@@ -1,6 +1,6 @@
 // The few operations of the interpreter core that each platform carries out in its own way. The
 // core calls them through this header, which includes no system header; the build links exactly
-// one source file that defines them (platform_posix.cpp on Linux).
+// one source file that defines them (platform_posix.cpp, platform_windows.cpp, platform_web.cpp).
 #pragma once
 
 #include <cstdint>

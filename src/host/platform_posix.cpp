@@ -2,9 +2,10 @@
 // the stack bounds of the calling thread from pthreads, source files read through open and read,
 // and the legacy encoding through iconv.
 // There is no system-wide legacy code page here, so the edition chooses it: Windows-1252 for the
-// English edition and CP949 for the Korean one. The conversion goes by way of UTF-16 as the
-// counting unit, as it does where the system converts: the text is measured in UTF-16 units
-// first, the result is bounded by 3 bytes per unit, and any failure leaves the text as read.
+// English edition and CP949 for the Korean one. The conversion gives byte for byte what Windows
+// gives for the same file and code page, bytes the code page leaves undefined included, and goes
+// the same way: by way of UTF-16, measured in UTF-16 units first, the result bounded by 3 bytes
+// per unit, and any failure leaves the text as read.
 #include "host/platform.h"
 
 #include <fcntl.h>
@@ -25,86 +26,182 @@
 
 namespace {
 
-// Bytes of UTF-16 produced per counting step.
-constexpr size_t COUNT_PIECE = 256;
+// UTF-16 units decoded per step when they are only counted.
+constexpr size_t COUNT_PIECE_UNITS = 128;
+
+constexpr char16_t REPLACEMENT_QUESTION_MARK = u'?';
+
+// The two lead-byte rows of CP949 that Windows leaves to the user: each maps its trail bytes
+// A1 to FE onto 94 private-use characters, the first row from U+E000, the second after it.
+constexpr uint8_t CP949_USER_ROW_FIRST = 0xC9;
+constexpr uint8_t CP949_USER_ROW_SECOND = 0xFE;
+constexpr char16_t CP949_USER_AREA_START = 0xE000;
+constexpr uint8_t CP949_TRAIL_ROW_START = 0xA1;
+constexpr uint8_t CP949_TRAIL_ROW_END = 0xFE;
+constexpr char16_t CP949_ROW_SIZE = 94;
+
+// Where iconv's decoding stopped and what the system's conversion makes of the bytes there.
+struct Substitute {
+    char16_t unit;   // the UTF-16 unit that stands for them
+    size_t consumed; // how many bytes it stands for
+};
+
+// Collects decoded UTF-16 units: counts them, and stores them when a block is given.
+struct UnitSink {
+    char16_t* block;   // where units are stored, or null to count them only
+    uint64_t capacity; // units the block holds
+    uint64_t count;    // units decoded so far
+};
 
 } // namespace
 
 // True when iconv_open refused the pair of encodings.
 static bool not_opened(iconv_t cd) { return cd == reinterpret_cast<iconv_t>(-1); }
 
-// Runs the whole input through cd into pieces of a local buffer and returns the number of bytes
-// produced, or 0 when the input holds a byte sequence that cd cannot convert.
-static uint64_t count_output_bytes(iconv_t cd, const char* input, size_t length) {
-    char piece[COUNT_PIECE];
-    char* in = const_cast<char*>(input);
-    size_t in_left = length;
-    uint64_t total = 0;
-    bool flushing = false; // input consumed; emptying the converter's shift state
-    for (;;) {
-        char* out = piece;
-        size_t out_left = sizeof piece;
-        size_t done = flushing ? iconv(cd, nullptr, nullptr, &out, &out_left)
-                               : iconv(cd, &in, &in_left, &out, &out_left);
-        total += sizeof piece - out_left;
-        if (done != static_cast<size_t>(-1)) {
-            if (flushing) {
-                return total;
-            }
-            flushing = true;
-        } else if (errno != E2BIG) {
-            return 0;
-        }
+static bool is_double_byte_encoding() {
+    return std::strcmp(catalogue_legacy_encoding, "CP949") == 0;
+}
+
+// What the system makes of the bytes that iconv refuses at text[0] (left bytes remain). iconv
+// refuses what the code page leaves undefined; the system's conversion maps it instead:
+// - Windows-1252: each of its five undefined bytes becomes the control character of the same
+//   value.
+// - CP949: 80 stands for U+0080 and FF for U+F8F7; a lead byte at the end of the text stands for
+//   "?"; a lead byte and the byte after it stand for one character together, a private-use
+//   character in the two user rows and "?" wherever else the pair is undefined.
+static Substitute substitute_for(const unsigned char* text, size_t left) {
+    unsigned char byte = text[0];
+    if (!is_double_byte_encoding()) {
+        return {static_cast<char16_t>(byte), 1};
+    }
+    if (byte == 0x80) {
+        return {0x0080, 1};
+    }
+    if (byte == 0xFF) {
+        return {0xF8F7, 1};
+    }
+    if (byte < 0x80 || left < 2) {
+        return {REPLACEMENT_QUESTION_MARK, 1};
+    }
+    unsigned char trail = text[1];
+    bool user_row = byte == CP949_USER_ROW_FIRST || byte == CP949_USER_ROW_SECOND;
+    if (user_row && trail >= CP949_TRAIL_ROW_START && trail <= CP949_TRAIL_ROW_END) {
+        char16_t row = byte == CP949_USER_ROW_SECOND ? CP949_ROW_SIZE : 0;
+        return {
+            static_cast<char16_t>(CP949_USER_AREA_START + row + (trail - CP949_TRAIL_ROW_START)),
+            2};
+    }
+    return {REPLACEMENT_QUESTION_MARK, 2};
+}
+
+// Stores (or counts) one unit.
+static void take_unit(UnitSink* sink, char16_t unit) {
+    if (sink->block != nullptr && sink->count < sink->capacity) {
+        sink->block[sink->count] = unit;
+    }
+    sink->count++;
+}
+
+// Stores (or counts) the units that iconv wrote, little-endian, into piece[0, bytes).
+static void take_units(UnitSink* sink, const char* piece, size_t bytes) {
+    for (size_t i = 0; i + 1 < bytes; i += 2) {
+        unsigned low = static_cast<unsigned char>(piece[i]);
+        unsigned high = static_cast<unsigned char>(piece[i + 1]);
+        take_unit(sink, static_cast<char16_t>(low | (high << 8)));
     }
 }
 
-// Number of UTF-16 units of the legacy text, 0 when it cannot be converted.
-static uint64_t count_utf16_units(const char* text, size_t length) {
+// Decodes the length bytes of a legacy text to UTF-16 into the sink, the way the system's
+// conversion does: what iconv decodes is taken as it is, and every stretch that it refuses is
+// replaced by the system's substitute. Returns false when the encoding cannot be opened.
+static bool decode_legacy(const char* text, size_t length, UnitSink* sink) {
     iconv_t cd = iconv_open("UTF-16LE", catalogue_legacy_encoding);
     if (not_opened(cd)) {
-        return 0;
+        return false;
     }
-    uint64_t bytes = count_output_bytes(cd, text, length);
+    char piece[2 * COUNT_PIECE_UNITS];
+    char* in = const_cast<char*>(text);
+    size_t in_left = length;
+    while (in_left > 0) {
+        char* out = piece;
+        size_t out_left = sizeof piece;
+        size_t done = iconv(cd, &in, &in_left, &out, &out_left);
+        int failure = done == static_cast<size_t>(-1) ? errno : 0;
+        take_units(sink, piece, sizeof piece - out_left);
+        if (failure == EILSEQ || failure == EINVAL) {
+            Substitute substitute =
+                substitute_for(reinterpret_cast<const unsigned char*>(in), in_left);
+            take_unit(sink, substitute.unit);
+            in += substitute.consumed;
+            in_left -= substitute.consumed;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        } else if (failure != 0 && failure != E2BIG) {
+            iconv_close(cd);
+            return false;
+        }
+    }
     iconv_close(cd);
-    return bytes / 2;
+    return true;
 }
 
-// Converts the length bytes at input from one encoding to another into output, at most capacity
-// bytes; returns the bytes written, or 0 when the conversion cannot be made in full.
-static uint64_t convert(const char* to, const char* from, const char* input, size_t length,
-                        char* output, size_t capacity) {
-    iconv_t cd = iconv_open(to, from);
-    if (not_opened(cd)) {
-        return 0;
+// Writes the UTF-16 units as UTF-8 into output, at most capacity bytes, and returns the bytes
+// written. A surrogate without its partner becomes U+FFFD.
+static uint64_t encode_utf8(const char16_t* units, uint64_t count, char* output,
+                            uint64_t capacity) {
+    uint64_t written = 0;
+    for (uint64_t i = 0; i < count; i++) {
+        uint32_t code = units[i];
+        bool high = code >= 0xD800 && code <= 0xDBFF;
+        bool low_follows = i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+        if (high && low_follows) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        char bytes[4];
+        int n = 0;
+        if (code < 0x80) {
+            bytes[n++] = static_cast<char>(code);
+        } else if (code < 0x800) {
+            bytes[n++] = static_cast<char>(0xC0 | (code >> 6));
+            bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            bytes[n++] = static_cast<char>(0xE0 | (code >> 12));
+            bytes[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            bytes[n++] = static_cast<char>(0xF0 | (code >> 18));
+            bytes[n++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            bytes[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
+        }
+        if (written + static_cast<uint64_t>(n) > capacity) {
+            break;
+        }
+        std::memcpy(output + written, bytes, static_cast<size_t>(n));
+        written += static_cast<uint64_t>(n);
     }
-    char* in = const_cast<char*>(input);
-    size_t in_left = length;
-    char* out = output;
-    size_t out_left = capacity;
-    bool ok = iconv(cd, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1) &&
-              iconv(cd, nullptr, nullptr, &out, &out_left) != static_cast<size_t>(-1);
-    iconv_close(cd);
-    return ok ? capacity - out_left : 0;
+    return written;
 }
 
 char* platform_convert_legacy(const char* text) {
     size_t length = strlen(text);
-    uint64_t units = count_utf16_units(text, length);
-    if (units == 0) {
+    UnitSink counter = {nullptr, 0, 0};
+    if (!decode_legacy(text, length, &counter) || counter.count == 0) {
         return nullptr;
     }
+    uint64_t units = counter.count;
     uint64_t bound = 3 * units;
     char* result = static_cast<char*>(arena_alloc(round_up_8(bound + 1)));
-    char* wide = static_cast<char*>(heap_resize(nullptr, 2 * units));
+    char16_t* wide = static_cast<char16_t*>(heap_resize(nullptr, 2 * units));
     if (wide == nullptr) {
         return nullptr;
     }
     // Nothing below raises, so the temporary block is freed on every path.
-    uint64_t wide_bytes =
-        convert("UTF-16LE", catalogue_legacy_encoding, text, length, wide, 2 * units);
+    UnitSink sink = {wide, units, 0};
     uint64_t produced = 0;
-    if (wide_bytes != 0) {
-        produced = convert("UTF-8", "UTF-16LE", wide, wide_bytes, result, bound);
+    if (decode_legacy(text, length, &sink)) {
+        produced = encode_utf8(wide, sink.count < units ? sink.count : units, result, bound);
     }
     heap_free(wide);
     if (produced == 0) {

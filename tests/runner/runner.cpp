@@ -10,7 +10,9 @@
 // edition needs them to derive its error line from an English one.
 //
 // NUV_TEST_WRAPPER (words separated by blanks) is put in front of the command, for example a
-// memory checker; NUV_TEST_TIMEOUT sets the timeout in seconds (default 10).
+// memory checker or Wine; NUV_TEST_TIMEOUT sets the timeout in seconds (default 10).
+// NUV_TEST_LINE_ENDS=crlf expects every line of standard output to end in CR LF, as a Windows
+// program's text output does, and compares the lines without the CR.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -101,6 +103,28 @@ double now_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// Turns each CR LF of standard output into LF. A LF without a CR before it is a fault of the
+// program's line ends, reported like output on standard error so that the test fails.
+void drop_carriage_returns(Outcome* outcome) {
+    std::string lines;
+    lines.reserve(outcome->out.size());
+    bool bare = false;
+    for (size_t i = 0; i < outcome->out.size(); i++) {
+        char c = outcome->out[i];
+        if (c == '\r' && i + 1 < outcome->out.size() && outcome->out[i + 1] == '\n') {
+            continue;
+        }
+        if (c == '\n' && (i == 0 || outcome->out[i - 1] != '\r')) {
+            bare = true;
+        }
+        lines += c;
+    }
+    if (bare) {
+        outcome->err += "(a line of standard output ends in LF without CR)\n";
+    }
+    outcome->out = lines;
+}
+
 // Runs argv in directory dir with standard input closed, collecting both outputs.
 Outcome run_command(const std::vector<std::string>& argv, const std::string& dir, double timeout) {
     int out_pipe[2], err_pipe[2];
@@ -160,6 +184,10 @@ Outcome run_command(const std::vector<std::string>& argv, const std::string& dir
     int status = 0;
     waitpid(child, &status, 0);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const char* line_ends = std::getenv("NUV_TEST_LINE_ENDS");
+    if (line_ends != nullptr && std::strcmp(line_ends, "crlf") == 0) {
+        drop_carriage_returns(&outcome);
+    }
     return outcome;
 }
 

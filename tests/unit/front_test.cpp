@@ -287,8 +287,9 @@ TEST_F(FrontTest, ReadSourceTextOfTheBytes) {
         {"\xEF\xBB\xBF"
          "\xE9t\xE9",
          "\xC3\xA9t\xC3\xA9"},
-        // A byte the legacy encoding lacks leaves the text as read.
-        {"x \x81\xE9", "x \x81\xE9"},
+        // A byte that Windows-1252 leaves undefined becomes the control character of the same
+        // value, as Windows converts it, and the rest of the text is converted all the same.
+        {"x \x81\xE9", "x \xC2\x81\xC3\xA9"},
     };
     for (const Case& c : cases) {
         std::string path = write_program("bytes.nuv", c.bytes);

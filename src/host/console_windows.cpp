@@ -1,0 +1,71 @@
+// The console on Windows. The console's output code page is switched to UTF-8 (65001) for the
+// run and set back afterwards; the results of both calls are not looked at, since a program
+// whose output is redirected has no console (GetConsoleOutputCP then answers 0). Standard
+// output is the C runtime's, in text mode, so that every line ends in CR LF as Windows programs'
+// lines do; each line is flushed at once. A clear-screen request runs "cls" through the command
+// processor between two flushes, so that what was printed before it is shown first. The run gets
+// a thread whose stack reserves 256 MB of address space, which costs memory only as it is used.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/console.h"
+
+namespace {
+
+// Address space reserved for the run thread's stack: room for the deepest nesting the
+// interpreter allows before its stack guard stops a program.
+constexpr SIZE_T RUN_STACK_RESERVATION = SIZE_T{256} << 20;
+
+constexpr UINT UTF8_CODE_PAGE = 65001;
+
+// What the run thread is given and gives back.
+struct RunRequest {
+    const char* path; // the app file as given on the command line
+    OutputFn output;  // the host's output callback
+    int32_t result;   // run_program's result
+};
+
+} // namespace
+
+uint32_t console_begin() {
+    UINT remembered = GetConsoleOutputCP();
+    SetConsoleOutputCP(UTF8_CODE_PAGE);
+    return remembered;
+}
+
+void console_end(uint32_t remembered_code_page) { SetConsoleOutputCP(remembered_code_page); }
+
+bool console_write_line(const char* const* texts, int32_t count) {
+    for (int32_t i = 0; i < count; i++) {
+        std::fputs(texts[i], stdout);
+    }
+    std::fputc('\n', stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+// A failing "cls" is not reported: the program goes on with the screen as it is.
+bool console_clear_screen() {
+    std::fflush(stdout);
+    std::system("cls");
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+static DWORD WINAPI run_thread(LPVOID argument) {
+    RunRequest* request = static_cast<RunRequest*>(argument);
+    request->result = run_program(request->path, request->output, nullptr);
+    return 0;
+}
+
+int32_t console_run_program(const char* path, OutputFn output) {
+    RunRequest request = {path, output, 1};
+    HANDLE thread = CreateThread(nullptr, RUN_STACK_RESERVATION, run_thread, &request,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == nullptr) {
+        return run_program(path, output, nullptr);
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return request.result;
+}
