@@ -26,25 +26,23 @@
 
 namespace {
 
-// UTF-16 units decoded per step when they are only counted.
-constexpr size_t COUNT_PIECE_UNITS = 128;
+// Room for what iconv makes of one character: at most a surrogate pair.
+constexpr size_t CHARACTER_UTF16_BYTES = 4;
 
 constexpr char16_t REPLACEMENT_QUESTION_MARK = u'?';
 
+// CP949's lead bytes: each takes the byte after it into one character.
+constexpr unsigned char CP949_LEAD_FIRST = 0x81;
+constexpr unsigned char CP949_LEAD_LAST = 0xFE;
+
 // The two lead-byte rows of CP949 that Windows leaves to the user: each maps its trail bytes
 // A1 to FE onto 94 private-use characters, the first row from U+E000, the second after it.
-constexpr uint8_t CP949_USER_ROW_FIRST = 0xC9;
-constexpr uint8_t CP949_USER_ROW_SECOND = 0xFE;
+constexpr unsigned char CP949_USER_ROW_FIRST = 0xC9;
+constexpr unsigned char CP949_USER_ROW_SECOND = 0xFE;
 constexpr char16_t CP949_USER_AREA_START = 0xE000;
-constexpr uint8_t CP949_TRAIL_ROW_START = 0xA1;
-constexpr uint8_t CP949_TRAIL_ROW_END = 0xFE;
+constexpr unsigned char CP949_TRAIL_ROW_START = 0xA1;
+constexpr unsigned char CP949_TRAIL_ROW_END = 0xFE;
 constexpr char16_t CP949_ROW_SIZE = 94;
-
-// Where iconv's decoding stopped and what the system's conversion makes of the bytes there.
-struct Substitute {
-    char16_t unit;   // the UTF-16 unit that stands for them
-    size_t consumed; // how many bytes it stands for
-};
 
 // Collects decoded UTF-16 units: counts them, and stores them when a block is given.
 struct UnitSink {
@@ -62,36 +60,42 @@ static bool is_double_byte_encoding() {
     return std::strcmp(catalogue_legacy_encoding, "CP949") == 0;
 }
 
-// What the system makes of the bytes that iconv refuses at text[0] (left bytes remain). iconv
-// refuses what the code page leaves undefined; the system's conversion maps it instead:
+// The number of bytes of the character at text[0], left bytes remaining: a CP949 lead byte and
+// the byte after it make one character, defined or not, as the system's conversion reads them;
+// every other byte is one.
+static size_t legacy_character_length(const unsigned char* text, size_t left) {
+    bool lead = text[0] >= CP949_LEAD_FIRST && text[0] <= CP949_LEAD_LAST;
+    return is_double_byte_encoding() && lead && left >= 2 ? 2 : 1;
+}
+
+// What the system's conversion makes of a character that the code page leaves undefined, and
+// that iconv refuses:
 // - Windows-1252: each of its five undefined bytes becomes the control character of the same
 //   value.
-// - CP949: 80 stands for U+0080 and FF for U+F8F7; a lead byte at the end of the text stands for
-//   "?"; a lead byte and the byte after it stand for one character together, a private-use
-//   character in the two user rows and "?" wherever else the pair is undefined.
-static Substitute substitute_for(const unsigned char* text, size_t left) {
-    unsigned char byte = text[0];
+// - CP949: 80 stands for U+0080 and FF for U+F8F7; a pair in the two user rows stands for a
+//   private-use character; every other undefined pair, and a lead byte at the end of the text,
+//   stands for "?".
+static char16_t substitute_for(const unsigned char* character, size_t length) {
+    unsigned char byte = character[0];
     if (!is_double_byte_encoding()) {
-        return {static_cast<char16_t>(byte), 1};
+        return byte;
     }
     if (byte == 0x80) {
-        return {0x0080, 1};
+        return 0x0080;
     }
     if (byte == 0xFF) {
-        return {0xF8F7, 1};
+        return 0xF8F7;
     }
-    if (byte < 0x80 || left < 2) {
-        return {REPLACEMENT_QUESTION_MARK, 1};
+    if (length < 2) {
+        return REPLACEMENT_QUESTION_MARK;
     }
-    unsigned char trail = text[1];
+    unsigned char trail = character[1];
     bool user_row = byte == CP949_USER_ROW_FIRST || byte == CP949_USER_ROW_SECOND;
     if (user_row && trail >= CP949_TRAIL_ROW_START && trail <= CP949_TRAIL_ROW_END) {
         char16_t row = byte == CP949_USER_ROW_SECOND ? CP949_ROW_SIZE : 0;
-        return {
-            static_cast<char16_t>(CP949_USER_AREA_START + row + (trail - CP949_TRAIL_ROW_START)),
-            2};
+        return static_cast<char16_t>(CP949_USER_AREA_START + row + (trail - CP949_TRAIL_ROW_START));
     }
-    return {REPLACEMENT_QUESTION_MARK, 2};
+    return REPLACEMENT_QUESTION_MARK;
 }
 
 // Stores (or counts) one unit.
@@ -102,43 +106,36 @@ static void take_unit(UnitSink* sink, char16_t unit) {
     sink->count++;
 }
 
-// Stores (or counts) the units that iconv wrote, little-endian, into piece[0, bytes).
-static void take_units(UnitSink* sink, const char* piece, size_t bytes) {
-    for (size_t i = 0; i + 1 < bytes; i += 2) {
-        unsigned low = static_cast<unsigned char>(piece[i]);
-        unsigned high = static_cast<unsigned char>(piece[i + 1]);
-        take_unit(sink, static_cast<char16_t>(low | (high << 8)));
-    }
-}
-
 // Decodes the length bytes of a legacy text to UTF-16 into the sink, the way the system's
-// conversion does: what iconv decodes is taken as it is, and every stretch that it refuses is
-// replaced by the system's substitute. Returns false when the encoding cannot be opened.
+// conversion does. It goes one character at a time, cut as the system cuts them: iconv decodes
+// each, and a character that iconv refuses gets the system's substitute. (Where iconv refuses a
+// longer stretch, it does not tell reliably where the refused character began.) Returns false
+// when the encoding cannot be opened.
 static bool decode_legacy(const char* text, size_t length, UnitSink* sink) {
     iconv_t cd = iconv_open("UTF-16LE", catalogue_legacy_encoding);
     if (not_opened(cd)) {
         return false;
     }
-    char piece[2 * COUNT_PIECE_UNITS];
-    char* in = const_cast<char*>(text);
-    size_t in_left = length;
-    while (in_left > 0) {
-        char* out = piece;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t position = 0;
+    while (position < length) {
+        size_t character_length = legacy_character_length(bytes + position, length - position);
+        char* in = const_cast<char*>(text + position);
+        size_t in_left = character_length;
+        unsigned char piece[CHARACTER_UTF16_BYTES];
+        char* out = reinterpret_cast<char*>(piece);
         size_t out_left = sizeof piece;
-        size_t done = iconv(cd, &in, &in_left, &out, &out_left);
-        int failure = done == static_cast<size_t>(-1) ? errno : 0;
-        take_units(sink, piece, sizeof piece - out_left);
-        if (failure == EILSEQ || failure == EINVAL) {
-            Substitute substitute =
-                substitute_for(reinterpret_cast<const unsigned char*>(in), in_left);
-            take_unit(sink, substitute.unit);
-            in += substitute.consumed;
-            in_left -= substitute.consumed;
+        bool decoded =
+            iconv(cd, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1) && in_left == 0;
+        if (decoded) {
+            for (size_t i = 0; i + 1 < sizeof piece - out_left; i += 2) {
+                take_unit(sink, static_cast<char16_t>(piece[i] | (piece[i + 1] << 8)));
+            }
+        } else {
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        } else if (failure != 0 && failure != E2BIG) {
-            iconv_close(cd);
-            return false;
+            take_unit(sink, substitute_for(bytes + position, character_length));
         }
+        position += character_length;
     }
     iconv_close(cd);
     return true;

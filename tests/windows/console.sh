@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# What the Windows console host does that a program can observe, for both editions under Wine:
+# - a clear-screen request runs "cls" through the command processor (COMSPEC) after what was
+#   printed before it has been written, and what is printed after it comes after its output;
+# - a wait really waits;
+# - a program printing for ever stops, with exit status 1, once its reader has gone;
+# - an error ends the run with its error line and exit status 1.
+# Usage: console.sh WINE WINDOWS_BUILD (the cross build, made with NUV_TESTS=ON)
+set -u
+wine=$1
+build=$2
+fake=$build/tests/windows/programs/nuv_fake_command_processor.exe
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL $*"
+    failures=$((failures + 1))
+}
+
+# Writes the program app NAME with the given body lines to $work/NAME.nuv.
+program() {
+    local name=$1
+    shift
+    { echo "app $name:"; printf '    %s\n' "$@"; } >"$work/$name.nuv"
+}
+
+program clearing 'print "before"' 'clear' 'print "after"'
+program waiting 'wait 1.5' 'print "done"'
+program endless 'while true:' '    print "line"'
+program failing 'print "first"' 'print 1 / 0'
+
+for edition in en ko; do
+    nuv=$build/$edition/nuv.exe
+    [ -f "$fake" ] || { fail "$fake is missing: build the cross build with -DNUV_TESTS=ON"; break; }
+
+    # The command processor is the one COMSPEC names; cmd sets it for the one run.
+    got=$("$wine" cmd /c "set COMSPEC=$(winepath -w "$fake")&& \"$(winepath -w "$nuv")\" \"$(winepath -w "$work/clearing.nuv")\"" | od -An -c | tr -s ' \n' ' ')
+    want=$(printf 'before\r\n<command /c cls>after\r\n' | od -An -c | tr -s ' \n' ' ')
+    [ "$got" = "$want" ] || fail "$edition clear: got [$got], want [$want]"
+
+    start=$(date +%s%N)
+    got=$("$wine" "$nuv" "$work/waiting.nuv" | tr -d '\r')
+    elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+    [ "$got" = done ] || fail "$edition wait: printed [$got]"
+    [ "$elapsed_ms" -ge 1500 ] || fail "$edition wait 1.5 took only $elapsed_ms ms"
+
+    got=$(timeout 60 "$wine" "$nuv" "$work/endless.nuv" | head -n 1 | tr -d '\r')
+    status=${PIPESTATUS[0]}
+    [ "$got" = line ] || fail "$edition endless: printed [$got]"
+    [ "$status" = 1 ] || fail "$edition endless: exit status $status once its reader had gone (124: it did not stop)"
+
+    got=$("$wine" "$nuv" "$work/failing.nuv" | tr -d '\r')
+    status=${PIPESTATUS[0]}
+    [ "$(echo "$got" | head -n 1)" = first ] || fail "$edition error: printed [$got]"
+    [ "$(echo "$got" | wc -l)" = 2 ] || fail "$edition error: printed [$got]"
+    case "$got" in *"failing.nuv:3: "*) ;; *) fail "$edition error: no error line in [$got]" ;; esac
+    [ "$status" = 1 ] || fail "$edition error: exit status $status"
+done
+[ "$failures" = 0 ] && echo "console: all passed"
+exit $((failures > 0))
