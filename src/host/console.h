@@ -24,6 +24,10 @@ bool console_write_line(const char* const* texts, int32_t count);
 // Returns false when standard output can no longer be written.
 bool console_clear_screen();
 
+// The text of the command line's one argument, the path of the program, as the file functions of
+// this system take it; argc and argv are main's.
+const char* console_program_path(int argc, char** argv);
+
 // Runs the program at path with output as its callback on a thread with a large stack, and
 // returns run_program's result. Falls back to the calling thread when no thread can be made.
 int32_t console_run_program(const char* path, OutputFn output);

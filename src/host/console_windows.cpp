@@ -5,10 +5,14 @@
 // lines do; each line is flushed at once. A clear-screen request runs "cls" through the command
 // processor between two flushes, so that what was printed before it is shown first. The run gets
 // a thread whose stack reserves 256 MB of address space, which costs memory only as it is used.
+// windows.h first: the other Windows headers build on it.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "host/console.h"
 
@@ -36,6 +40,29 @@ uint32_t console_begin() {
 }
 
 void console_end(uint32_t remembered_code_page) { SetConsoleOutputCP(remembered_code_page); }
+
+// The argument is taken from the command line as Windows keeps it, in UTF-16, and passed on as
+// UTF-8, which is what the file functions of this build take (platform_windows.cpp). The narrow
+// argv holds it in the ANSI code page instead: a name that the code page cannot spell (a Korean
+// folder name on a system whose code page is 1252) would arrive as question marks and not be
+// found, and one that it can would be shown in the ANSI code page on a UTF-8 console.
+const char* console_program_path(int, char** argv) {
+    static std::string path;
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments == nullptr) {
+        return argv[1];
+    }
+    if (count == 2) {
+        int bytes = WideCharToMultiByte(CP_UTF8, 0, arguments[1], -1, nullptr, 0, nullptr, nullptr);
+        if (bytes > 0) {
+            path.resize(static_cast<size_t>(bytes));
+            WideCharToMultiByte(CP_UTF8, 0, arguments[1], -1, path.data(), bytes, nullptr, nullptr);
+        }
+    }
+    LocalFree(arguments);
+    return path.empty() ? argv[1] : path.c_str();
+}
 
 bool console_write_line(const char* const* texts, int32_t count) {
     for (int32_t i = 0; i < count; i++) {

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         console_end(remembered_code_page);
         return 1;
     }
-    int32_t result = console_run_program(argv[1], console_output);
+    int32_t result = console_run_program(console_program_path(argc, argv), console_output);
     console_end(remembered_code_page);
     return output_lost ? 1 : result;
 }

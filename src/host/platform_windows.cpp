@@ -1,8 +1,8 @@
 // The platform operations on Windows: Sleep for the wait statement, the stack bounds of the
-// calling thread from GetCurrentThreadStackLimits, source files read through CreateFileA and
-// ReadFile, and the conversion of a source file that is not valid UTF-8 from the system's ANSI
-// code page (CP_ACP, whatever the edition) by way of UTF-16 with MultiByteToWideChar and
-// WideCharToMultiByte.
+// calling thread from GetCurrentThreadStackLimits, source files read through CreateFileW and
+// ReadFile (their paths are UTF-8, turned into the UTF-16 names Windows keeps), and the conversion
+// of a source file that is not valid UTF-8 from the system's ANSI code page (CP_ACP, whatever the
+// edition) by way of UTF-16 with MultiByteToWideChar and WideCharToMultiByte.
 #include "host/platform.h"
 
 #include <windows.h>
@@ -65,6 +65,20 @@ char* platform_convert_legacy(const char* text) {
     return result;
 }
 
+// The UTF-16 name of the UTF-8 path in a heap block that the caller frees; null when the path
+// is not valid UTF-8 or the heap refuses the block.
+static WCHAR* wide_path(const char* path) {
+    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (units <= 0) {
+        return nullptr;
+    }
+    WCHAR* name = static_cast<WCHAR*>(heap_resize(nullptr, 2 * static_cast<uint64_t>(units)));
+    if (name != nullptr) {
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, name, units);
+    }
+    return name;
+}
+
 // Opens path for reading and returns the handle, with in *size the bytes a program can be read
 // from it; INVALID_HANDLE_VALUE (nothing left open) when it is nothing to read a program from.
 // A disk file is read up to its size; a character device (NUL, CON) reads as an empty file
@@ -75,9 +89,14 @@ static HANDLE open_source_file(const char* path, int64_t* size) {
     if (path == nullptr) {
         return INVALID_HANDLE_VALUE;
     }
+    WCHAR* name = wide_path(path);
+    if (name == nullptr) {
+        return INVALID_HANDLE_VALUE;
+    }
     HANDLE file =
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    heap_free(name);
     if (file == INVALID_HANDLE_VALUE) {
         return INVALID_HANDLE_VALUE;
     }

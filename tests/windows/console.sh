@@ -36,7 +36,8 @@ for edition in en ko; do
     [ -f "$fake" ] || { fail "$fake is missing: build the cross build with -DNUV_TESTS=ON"; break; }
 
     # The command processor is the one COMSPEC names; cmd sets it for the one run.
-    got=$("$wine" cmd /c "set COMSPEC=$(winepath -w "$fake")&& \"$(winepath -w "$nuv")\" \"$(winepath -w "$work/clearing.nuv")\"" | od -An -c | tr -s ' \n' ' ')
+    # (The paths are given to cmd without quotes, which it would keep: they hold no blanks.)
+    got=$("$wine" cmd /c "set COMSPEC=$(winepath -w "$fake")&& $(winepath -w "$nuv") $(winepath -w "$work/clearing.nuv")" | od -An -c | tr -s ' \n' ' ')
     want=$(printf 'before\r\n<command /c cls>after\r\n' | od -An -c | tr -s ' \n' ' ')
     [ "$got" = "$want" ] || fail "$edition clear: got [$got], want [$want]"
 
@@ -46,13 +47,15 @@ for edition in en ko; do
     [ "$got" = done ] || fail "$edition wait: printed [$got]"
     [ "$elapsed_ms" -ge 1500 ] || fail "$edition wait 1.5 took only $elapsed_ms ms"
 
-    got=$(timeout 60 "$wine" "$nuv" "$work/endless.nuv" | head -n 1 | tr -d '\r')
+    timeout 60 "$wine" "$nuv" "$work/endless.nuv" | head -n 1 >"$work/out"
     status=${PIPESTATUS[0]}
+    got=$(tr -d '\r' <"$work/out")
     [ "$got" = line ] || fail "$edition endless: printed [$got]"
     [ "$status" = 1 ] || fail "$edition endless: exit status $status once its reader had gone (124: it did not stop)"
 
-    got=$("$wine" "$nuv" "$work/failing.nuv" | tr -d '\r')
-    status=${PIPESTATUS[0]}
+    "$wine" "$nuv" "$work/failing.nuv" >"$work/out"
+    status=$?
+    got=$(tr -d '\r' <"$work/out")
     [ "$(echo "$got" | head -n 1)" = first ] || fail "$edition error: printed [$got]"
     [ "$(echo "$got" | wc -l)" = 2 ] || fail "$edition error: printed [$got]"
     case "$got" in *"failing.nuv:3: "*) ;; *) fail "$edition error: no error line in [$got]" ;; esac
