@@ -1,8 +1,9 @@
 // The console on Windows. The console's output code page is switched to UTF-8 (65001) for the
 // run and set back afterwards; the results of both calls are not looked at, since a program
-// whose output is redirected has no console (GetConsoleOutputCP then answers 0). Standard
-// output is the C runtime's, in text mode, so that every line ends in CR LF as Windows programs'
-// lines do; each line is flushed at once. A clear-screen request runs "cls" through the command
+// whose output is redirected has no console (GetConsoleOutputCP then answers 0). Each line goes
+// to the standard output handle with WriteFile, at once, its bytes as they are but for the line
+// ends, which are CR LF as in Windows programs' text output; the console shows the bytes in its
+// output code page, UTF-8. A clear-screen request runs "cls" through the command
 // processor between two flushes, so that what was printed before it is shown first. The run gets
 // a thread whose stack reserves 256 MB of address space, which costs memory only as it is used.
 // windows.h first: the other Windows headers build on it.
@@ -23,6 +24,15 @@ namespace {
 constexpr SIZE_T RUN_STACK_RESERVATION = SIZE_T{256} << 20;
 
 constexpr UINT UTF8_CODE_PAGE = 65001;
+
+// Bytes of a line gathered before they are written.
+constexpr DWORD OUTPUT_BUFFER_BYTES = 64 * 1024;
+
+// A line on its way to standard output.
+struct OutputBuffer {
+    char bytes[OUTPUT_BUFFER_BYTES];
+    DWORD used;
+};
 
 // What the run thread is given and gives back.
 struct RunRequest {
@@ -64,19 +74,58 @@ const char* console_program_path(int, char** argv) {
     return path.empty() ? argv[1] : path.c_str();
 }
 
-bool console_write_line(const char* const* texts, int32_t count) {
-    for (int32_t i = 0; i < count; i++) {
-        std::fputs(texts[i], stdout);
+// Writes the buffered bytes to standard output whole; false when it cannot take them.
+static bool flush_output(OutputBuffer* buffer) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD done = 0;
+    while (done < buffer->used) {
+        DWORD written = 0;
+        if (!WriteFile(out, buffer->bytes + done, buffer->used - done, &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        done += written;
     }
-    std::fputc('\n', stdout);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    buffer->used = 0;
+    return true;
 }
 
-// A failing "cls" is not reported: the program goes on with the screen as it is.
+static bool put_byte(OutputBuffer* buffer, char byte) {
+    if (buffer->used == sizeof buffer->bytes && !flush_output(buffer)) {
+        return false;
+    }
+    buffer->bytes[buffer->used++] = byte;
+    return true;
+}
+
+// Every line end is CR LF, also one inside a printed text, as in a Windows program's text output.
+static bool put_text(OutputBuffer* buffer, const char* text) {
+    for (; *text != '\0'; text++) {
+        if ((*text == '\n' && !put_byte(buffer, '\r')) || !put_byte(buffer, *text)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool console_write_line(const char* const* texts, int32_t count) {
+    static OutputBuffer buffer;
+    bool written = true;
+    for (int32_t i = 0; i < count && written; i++) {
+        written = put_text(&buffer, texts[i]);
+    }
+    written = written && put_text(&buffer, "\n") && flush_output(&buffer);
+    buffer.used = 0;
+    return written;
+}
+
+// A failing "cls" is not reported: the program goes on with the screen as it is. Everything
+// written before has already been handed to the system; the C runtime's own buffer, which the
+// host does not use, is flushed all the same on both sides of the command.
 bool console_clear_screen() {
     std::fflush(stdout);
     std::system("cls");
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    return std::fflush(stdout) == 0;
 }
 
 static DWORD WINAPI run_thread(LPVOID argument) {

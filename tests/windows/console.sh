@@ -4,12 +4,17 @@
 #   printed before it has been written, and what is printed after it comes after its output;
 # - a wait really waits;
 # - a program printing for ever stops, with exit status 1, once its reader has gone;
-# - an error ends the run with its error line and exit status 1.
+# - an error ends the run with its error line and exit status 1;
+# - in a console (Wine's, on a pseudo-terminal), UTF-8 output shows as the characters it spells,
+#   the screen is cleared, and the console's output code page is set back after a run and after
+#   the usage text.
 # Usage: console.sh WINE WINDOWS_BUILD (the cross build, made with NUV_TESTS=ON)
 set -u
 wine=$1
 build=$2
-fake=$build/tests/windows/programs/nuv_fake_command_processor.exe
+programs=$build/tests/windows/programs
+fake=$programs/nuv_fake_command_processor.exe
+code_page=$programs/nuv_console_code_page.exe
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -30,6 +35,17 @@ program clearing 'print "before"' 'clear' 'print "after"'
 program waiting 'wait 1.5' 'print "done"'
 program endless 'while true:' '    print "line"'
 program failing 'print "first"' 'print 1 / 0'
+program console 'print "héllo 한글"' 'clear' 'print "after"'
+
+# Runs a cmd command line in a console of its own on a pseudo-terminal and writes what the
+# terminal received to the file out, as it came and, in out.text, without the terminal's control
+# sequences and with each line end a single LF.
+in_console() {
+    script -qec "$wine cmd /c \"$1\"" /dev/null >"$work/out" </dev/null
+    # The console moves the cursor over blanks instead of writing them.
+    perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[A-Za-z]//g' "$work/out" |
+        tr -s '\r\n' '\n\n' >"$work/out.text"
+}
 
 for edition in en ko; do
     nuv=$build/$edition/nuv.exe
@@ -60,6 +76,16 @@ for edition in en ko; do
     [ "$(echo "$got" | wc -l)" = 2 ] || fail "$edition error: printed [$got]"
     case "$got" in *"failing.nuv:3: "*) ;; *) fail "$edition error: no error line in [$got]" ;; esac
     [ "$status" = 1 ] || fail "$edition error: exit status $status"
+
+    in_console "$(winepath -w "$code_page") & $(winepath -w "$nuv") $(winepath -w "$work/console.nuv") & $(winepath -w "$code_page") & $(winepath -w "$nuv") & $(winepath -w "$code_page")"
+    pages=$(grep -c "^output code page" "$work/out.text")
+    distinct=$(grep "^output code page" "$work/out.text" | sort -u | wc -l)
+    [ "$pages" = 3 ] && [ "$distinct" = 1 ] ||
+        fail "$edition console: the code page changed: $(grep "^output code page" "$work/out.text" | tr '\n' ' ')"
+    grep -qx "héllo 한글" "$work/out.text" || fail "$edition console: UTF-8 not shown as such: $(head -c 300 "$work/out.text")"
+    grep -q "usage: nuv\|사용법: nuv" "$work/out.text" || fail "$edition console: no usage text"
+    # The clearing homes the cursor between the two lines.
+    tr -d '\r\n' <"$work/out" | grep -q "한글.*"$'\x1b'"\[H.*after" || fail "$edition console: the screen was not cleared"
 done
 [ "$failures" = 0 ] && echo "console: all passed"
 exit $((failures > 0))
