@@ -28,6 +28,13 @@ bool console_clear_screen();
 // this system take it; argc and argv are main's.
 const char* console_program_path(int argc, char** argv);
 
+// What a run thread is given and gives back.
+struct RunRequest {
+    const char* path; // the app file as given on the command line
+    OutputFn output;  // the host's output callback
+    int32_t result;   // run_program's result
+};
+
 // Runs the program at path with output as its callback on a thread with a large stack, and
 // returns run_program's result. Falls back to the calling thread when no thread can be made.
 int32_t console_run_program(const char* path, OutputFn output);

@@ -34,13 +34,6 @@ constexpr char CLEAR_SCREEN_SEQUENCE[] = "\x1b[H\x1b[2J";
 // Pieces of one line: its texts and the line end.
 constexpr int32_t MAX_LINE_PIECES = 8;
 
-// What the run thread is given and gives back.
-struct RunRequest {
-    const char* path; // the app file as given on the command line
-    OutputFn output;  // the host's output callback
-    int32_t result;   // run_program's result
-};
-
 } // namespace
 
 uint32_t console_begin() {

@@ -34,13 +34,6 @@ struct OutputBuffer {
     DWORD used;
 };
 
-// What the run thread is given and gives back.
-struct RunRequest {
-    const char* path; // the app file as given on the command line
-    OutputFn output;  // the host's output callback
-    int32_t result;   // run_program's result
-};
-
 } // namespace
 
 uint32_t console_begin() {
