@@ -22,8 +22,9 @@ enum {
  * (see run_program); it must not leave by longjmp. */
 typedef void (*OutputFn)(const char* text, int32_t kind, void* user);
 
-/* Runs the app file at path (passed unchanged to file opening) from a clean state to a clean
- * state and reports through output, passing user back unchanged. Returns 0 when the program ran
+/* Runs the app file at path (passed unchanged to file opening; on Windows it is UTF-8, and the
+ * file is opened by its UTF-16 name) from a clean state to a clean state and reports through
+ * output, passing user back unchanged. Returns 0 when the program ran
  * to its end or ran exit, 1 after an error. A stop requested before the call has no effect on it.
  *
  * Misuse is refused, never undefined:
