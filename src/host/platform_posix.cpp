@@ -119,6 +119,10 @@ static bool decode_legacy(const char* text, size_t length, UnitSink* sink) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     size_t position = 0;
     while (position < length) {
+        if (bytes[position] < 0x80) { // ASCII stands for itself in both encodings
+            take_unit(sink, bytes[position++]);
+            continue;
+        }
         size_t character_length = legacy_character_length(bytes + position, length - position);
         char* in = const_cast<char*>(text + position);
         size_t in_left = character_length;
