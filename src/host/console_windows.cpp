@@ -13,7 +13,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "host/console.h"
 
@@ -49,22 +48,23 @@ void console_end(uint32_t remembered_code_page) { SetConsoleOutputCP(remembered_
 // argv holds it in the ANSI code page instead: a name that the code page cannot spell (a Korean
 // folder name on a system whose code page is 1252) would arrive as question marks and not be
 // found, and one that it can would be shown in the ANSI code page on a UTF-8 console.
+// The UTF-8 text lives as long as the process.
 const char* console_program_path(int, char** argv) {
-    static std::string path;
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     if (arguments == nullptr) {
         return argv[1];
     }
+    char* path = nullptr;
     if (count == 2) {
         int bytes = WideCharToMultiByte(CP_UTF8, 0, arguments[1], -1, nullptr, 0, nullptr, nullptr);
-        if (bytes > 0) {
-            path.resize(static_cast<size_t>(bytes));
-            WideCharToMultiByte(CP_UTF8, 0, arguments[1], -1, path.data(), bytes, nullptr, nullptr);
+        path = bytes > 0 ? static_cast<char*>(std::malloc(static_cast<size_t>(bytes))) : nullptr;
+        if (path != nullptr) {
+            WideCharToMultiByte(CP_UTF8, 0, arguments[1], -1, path, bytes, nullptr, nullptr);
         }
     }
     LocalFree(arguments);
-    return path.empty() ? argv[1] : path.c_str();
+    return path != nullptr ? path : argv[1];
 }
 
 // Writes the buffered bytes to standard output whole; false when it cannot take them.
