@@ -12,7 +12,9 @@ set -euo pipefail
 build="${1:?usage: tests/memcheck.sh BUILD_DIR [JOBS]}"
 jobs="${2:-2}"
 
-valgrind=(valgrind -q --error-exitcode=99 --leak-check=full
+# Fair scheduling hands the processor from thread to thread in turn: without it, a thread that
+# waits for another (a stop request, two runs started at once) can wait for minutes.
+valgrind=(valgrind -q --fair-sched=yes --error-exitcode=99 --leak-check=full
   --errors-for-leak-kinds=definite,indirect,possible
   --show-leak-kinds=definite,indirect,possible)
 
