@@ -1,11 +1,12 @@
 // The console on Windows. The console's output code page is switched to UTF-8 (65001) for the
 // run and set back afterwards; the results of both calls are not looked at, since a program
 // whose output is redirected has no console (GetConsoleOutputCP then answers 0). Each line goes
-// to the standard output handle with WriteFile, at once, its bytes as they are but for the line
-// ends, which are CR LF as in Windows programs' text output; the console shows the bytes in its
-// output code page, UTF-8. A clear-screen request runs "cls" through the command
-// processor between two flushes, so that what was printed before it is shown first. The run gets
-// a thread whose stack reserves 256 MB of address space, which costs memory only as it is used.
+// to the standard output handle with WriteFile at once, its bytes as they are but for the line
+// ends, which are CR LF as in Windows programs' text output; the console shows them in its output
+// code page, UTF-8. A clear-screen request runs "cls" through the command processor between two
+// flushes, so that what was printed before it is shown first. The run gets a thread whose stack
+// reserves 256 MB of address space, which costs memory only as it is used.
+
 // windows.h first: the other Windows headers build on it.
 #include <windows.h>
 
