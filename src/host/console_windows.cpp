@@ -3,16 +3,15 @@
 // whose output is redirected has no console (GetConsoleOutputCP then answers 0). Each line goes
 // to the standard output handle with WriteFile at once, its bytes as they are but for the line
 // ends, which are CR LF as in Windows programs' text output; the console shows them in its output
-// code page, UTF-8. A clear-screen request runs "cls" through the command processor between two
-// flushes, so that what was printed before it is shown first. The run gets a thread whose stack
-// reserves 256 MB of address space, which costs memory only as it is used.
+// code page, UTF-8. A clear-screen request runs "cls" through the command processor once
+// everything printed before it has been written, so that it is shown first. The run gets a thread
+// whose stack reserves 256 MB of address space, which costs memory only as it is used.
 
 // windows.h first: the other Windows headers build on it.
 #include <windows.h>
 
 #include <shellapi.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "host/console.h"
@@ -113,13 +112,12 @@ bool console_write_line(const char* const* texts, int32_t count) {
     return written;
 }
 
-// A failing "cls" is not reported: the program goes on with the screen as it is. Everything
-// written before has already been handed to the system; the C runtime's own buffer, which the
-// host does not use, is flushed all the same on both sides of the command.
+// Every line was handed to the system when it was written, so nothing waits to be flushed on
+// either side of the command. A failing "cls" is not reported: the program goes on with the
+// screen as it is.
 bool console_clear_screen() {
-    std::fflush(stdout);
     std::system("cls");
-    return std::fflush(stdout) == 0;
+    return true;
 }
 
 static DWORD WINAPI run_thread(LPVOID argument) {

@@ -44,11 +44,11 @@ constexpr unsigned char CP949_TRAIL_ROW_START = 0xA1;
 constexpr unsigned char CP949_TRAIL_ROW_END = 0xFE;
 constexpr char16_t CP949_ROW_SIZE = 94;
 
-// Collects decoded UTF-16 units: counts them, and stores them when a block is given.
+// Collects decoded UTF-16LE bytes: counts them, and stores them when a block is given.
 struct UnitSink {
-    char16_t* block;   // where units are stored, or null to count them only
-    uint64_t capacity; // units the block holds
-    uint64_t count;    // units decoded so far
+    char* block;       // where the bytes are stored, or null to count them only
+    uint64_t capacity; // bytes the block holds
+    uint64_t bytes;    // bytes decoded so far, two per unit
 };
 
 } // namespace
@@ -60,12 +60,12 @@ static bool is_double_byte_encoding() {
     return std::strcmp(catalogue_legacy_encoding, "CP949") == 0;
 }
 
-// The number of bytes of the character at text[0], left bytes remaining: a CP949 lead byte and
-// the byte after it make one character, defined or not, as the system's conversion reads them;
-// every other byte is one.
-static size_t legacy_character_length(const unsigned char* text, size_t left) {
+// The number of bytes of the character at text[0], left bytes remaining: in CP949 a lead byte
+// and the byte after it make one character, defined or not, as the system's conversion reads
+// them; every other byte is one.
+static size_t legacy_character_length(bool double_byte, const unsigned char* text, size_t left) {
     bool lead = text[0] >= CP949_LEAD_FIRST && text[0] <= CP949_LEAD_LAST;
-    return is_double_byte_encoding() && lead && left >= 2 ? 2 : 1;
+    return double_byte && lead && left >= 2 ? 2 : 1;
 }
 
 // What the system's conversion makes of a character that the code page leaves undefined, and
@@ -75,9 +75,9 @@ static size_t legacy_character_length(const unsigned char* text, size_t left) {
 // - CP949: 80 stands for U+0080 and FF for U+F8F7; a pair in the two user rows stands for a
 //   private-use character; every other undefined pair, and a lead byte at the end of the text,
 //   stands for "?".
-static char16_t substitute_for(const unsigned char* character, size_t length) {
+static char16_t substitute_for(bool double_byte, const unsigned char* character, size_t length) {
     unsigned char byte = character[0];
-    if (!is_double_byte_encoding()) {
+    if (!double_byte) {
         return byte;
     }
     if (byte == 0x80) {
@@ -98,12 +98,17 @@ static char16_t substitute_for(const unsigned char* character, size_t length) {
     return REPLACEMENT_QUESTION_MARK;
 }
 
-// Stores (or counts) one unit.
-static void take_unit(UnitSink* sink, char16_t unit) {
-    if (sink->block != nullptr && sink->count < sink->capacity) {
-        sink->block[sink->count] = unit;
+// Stores (or counts) n bytes of UTF-16LE.
+static void take_bytes(UnitSink* sink, const char* bytes, size_t n) {
+    if (sink->block != nullptr && sink->bytes + n <= sink->capacity) {
+        std::memcpy(sink->block + sink->bytes, bytes, n);
     }
-    sink->count++;
+    sink->bytes += n;
+}
+
+static void take_unit(UnitSink* sink, char16_t unit) {
+    const char little_endian[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    take_bytes(sink, little_endian, 2);
 }
 
 // Decodes the length bytes of a legacy text to UTF-16 into the sink, the way the system's
@@ -117,27 +122,27 @@ static bool decode_legacy(const char* text, size_t length, UnitSink* sink) {
         return false;
     }
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    bool double_byte = is_double_byte_encoding();
     size_t position = 0;
     while (position < length) {
         if (bytes[position] < 0x80) { // ASCII stands for itself in both encodings
             take_unit(sink, bytes[position++]);
             continue;
         }
-        size_t character_length = legacy_character_length(bytes + position, length - position);
+        size_t character_length =
+            legacy_character_length(double_byte, bytes + position, length - position);
         char* in = const_cast<char*>(text + position);
         size_t in_left = character_length;
-        unsigned char piece[CHARACTER_UTF16_BYTES];
-        char* out = reinterpret_cast<char*>(piece);
+        char piece[CHARACTER_UTF16_BYTES];
+        char* out = piece;
         size_t out_left = sizeof piece;
         bool decoded =
             iconv(cd, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1) && in_left == 0;
         if (decoded) {
-            for (size_t i = 0; i + 1 < sizeof piece - out_left; i += 2) {
-                take_unit(sink, static_cast<char16_t>(piece[i] | (piece[i + 1] << 8)));
-            }
+            take_bytes(sink, piece, sizeof piece - out_left);
         } else {
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            take_unit(sink, substitute_for(bytes + position, character_length));
+            take_unit(sink, substitute_for(double_byte, bytes + position, character_length));
         }
         position += character_length;
     }
@@ -145,64 +150,40 @@ static bool decode_legacy(const char* text, size_t length, UnitSink* sink) {
     return true;
 }
 
-// Writes the UTF-16 units as UTF-8 into output, at most capacity bytes, and returns the bytes
-// written. A surrogate without its partner becomes U+FFFD.
-static uint64_t encode_utf8(const char16_t* units, uint64_t count, char* output,
-                            uint64_t capacity) {
-    uint64_t written = 0;
-    for (uint64_t i = 0; i < count; i++) {
-        uint32_t code = units[i];
-        bool high = code >= 0xD800 && code <= 0xDBFF;
-        bool low_follows = i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
-        if (high && low_follows) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00);
-        } else if (code >= 0xD800 && code <= 0xDFFF) {
-            code = 0xFFFD;
-        }
-        char bytes[4];
-        int n = 0;
-        if (code < 0x80) {
-            bytes[n++] = static_cast<char>(code);
-        } else if (code < 0x800) {
-            bytes[n++] = static_cast<char>(0xC0 | (code >> 6));
-            bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            bytes[n++] = static_cast<char>(0xE0 | (code >> 12));
-            bytes[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            bytes[n++] = static_cast<char>(0xF0 | (code >> 18));
-            bytes[n++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            bytes[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
-        }
-        if (written + static_cast<uint64_t>(n) > capacity) {
-            break;
-        }
-        std::memcpy(output + written, bytes, static_cast<size_t>(n));
-        written += static_cast<uint64_t>(n);
+// Converts the UTF-16LE bytes to UTF-8 into output, at most capacity bytes; returns the bytes
+// written, or 0 when the conversion cannot be made in full.
+static uint64_t utf16_to_utf8(const char* input, size_t length, char* output, size_t capacity) {
+    iconv_t cd = iconv_open("UTF-8", "UTF-16LE");
+    if (not_opened(cd)) {
+        return 0;
     }
-    return written;
+    char* in = const_cast<char*>(input);
+    size_t in_left = length;
+    char* out = output;
+    size_t out_left = capacity;
+    bool ok = iconv(cd, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    return ok ? capacity - out_left : 0;
 }
 
 char* platform_convert_legacy(const char* text) {
     size_t length = strlen(text);
     UnitSink counter = {nullptr, 0, 0};
-    if (!decode_legacy(text, length, &counter) || counter.count == 0) {
+    if (!decode_legacy(text, length, &counter) || counter.bytes == 0) {
         return nullptr;
     }
-    uint64_t units = counter.count;
+    uint64_t units = counter.bytes / 2;
     uint64_t bound = 3 * units;
     char* result = static_cast<char*>(arena_alloc(round_up_8(bound + 1)));
-    char16_t* wide = static_cast<char16_t*>(heap_resize(nullptr, 2 * units));
+    char* wide = static_cast<char*>(heap_resize(nullptr, counter.bytes));
     if (wide == nullptr) {
         return nullptr;
     }
     // Nothing below raises, so the temporary block is freed on every path.
-    UnitSink sink = {wide, units, 0};
+    UnitSink sink = {wide, counter.bytes, 0};
     uint64_t produced = 0;
-    if (decode_legacy(text, length, &sink)) {
-        produced = encode_utf8(wide, sink.count < units ? sink.count : units, result, bound);
+    if (decode_legacy(text, length, &sink) && sink.bytes == counter.bytes) {
+        produced = utf16_to_utf8(wide, sink.bytes, result, bound);
     }
     heap_free(wide);
     if (produced == 0) {

@@ -5,6 +5,7 @@
 # - a wait really waits;
 # - a program printing for ever stops, with exit status 1, once its reader has gone;
 # - an error ends the run with its error line and exit status 1;
+# - a device or a folder given as the program is refused at once, without waiting for input;
 # - in a console (Wine's, on a pseudo-terminal), UTF-8 output shows as the characters it spells,
 #   the screen is cleared, and the console's output code page is set back after a run and after
 #   the usage text.
@@ -76,6 +77,18 @@ for edition in en ko; do
     [ "$(echo "$got" | wc -l)" = 2 ] || fail "$edition error: printed [$got]"
     case "$got" in *"failing.nuv:3: "*) ;; *) fail "$edition error: no error line in [$got]" ;; esac
     [ "$status" = 1 ] || fail "$edition error: exit status $status"
+
+    # NUL reads as an empty file; the console (CON) and a folder are nothing to read a program
+    # from. None of them may wait for input.
+    for name in NUL CON "$(winepath -w "$work")"; do
+        timeout 20 "$wine" "$nuv" "$name" </dev/null >"$work/out"
+        status=$?
+        lines=$(tr -d '\r' <"$work/out" | wc -l)
+        [ "$status" = 1 ] && [ "$lines" = 1 ] ||
+            fail "$edition $name: exit status $status (124: it waited), output [$(cat "$work/out")]"
+    done
+    tr -d '\r' <"$work/out" | grep -q ": cannot open the file\|: 파일을 열 수 없습니다" ||
+        fail "$edition folder: [$(cat "$work/out")]"
 
     in_console "$(winepath -w "$code_page") & $(winepath -w "$nuv") $(winepath -w "$work/console.nuv") & $(winepath -w "$code_page") & $(winepath -w "$nuv") & $(winepath -w "$code_page")"
     pages=$(grep -c "^output code page" "$work/out.text")

@@ -57,15 +57,12 @@ byte() {
     printf '# \xc9'
 } >"$work/line_ends.nuv"
 
-# Runs nuv (a Linux one, or a Windows one under Wine in the code page of the locale) on file.
-run_linux() { "$1" "$2"; }
-run_windows() { LC_ALL=$1 "$wine" "$2" "$3"; }
-
 # Compares the output of one file: Linux edition against Windows edition in a locale.
 compare() {
     local linux=$1 windows=$2 locale=$3 file=$4
-    run_linux "$linux" "$work/$file" | LC_ALL=C sed 's/$/\r/' >"$work/linux.out"
-    run_windows "$locale" "$windows" "$work/$file" >"$work/windows.out"
+    "$linux" "$work/$file" | LC_ALL=C sed 's/$/\r/' >"$work/linux.out"
+    # Wine takes the code page from the locale it starts in.
+    LC_ALL=$locale "$wine" "$windows" "$work/$file" >"$work/windows.out"
     if ! cmp -s "$work/linux.out" "$work/windows.out"; then
         echo "FAIL $file: $(basename "$(dirname "$linux")") on Linux and $windows in $locale differ:"
         cmp "$work/linux.out" "$work/windows.out" | head -n 1
