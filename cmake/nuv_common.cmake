@@ -22,7 +22,11 @@ if(NUV_WERROR)
   add_compile_options(-Werror)
 endif()
 
-file(GLOB_RECURSE NUV_CORE_SOURCES CONFIGURE_DEPENDS
-  ${NUV_ROOT}/src/memory/*.cpp ${NUV_ROOT}/src/front/*.cpp ${NUV_ROOT}/src/parse/*.cpp
-  ${NUV_ROOT}/src/eval/*.cpp ${NUV_ROOT}/src/exec/*.cpp ${NUV_ROOT}/src/run/driver.cpp
-  ${NUV_ROOT}/src/run/trap.cpp)
+# The core is every source of its layers' folders; the platform's, the catalogues' and the hosts'
+# folders hold one source per system, edition or host, which each build chooses.
+set(NUV_CORE_FOLDERS base memory front parse eval exec api)
+set(NUV_CORE_SOURCES)
+foreach(folder ${NUV_CORE_FOLDERS})
+  file(GLOB folder_sources CONFIGURE_DEPENDS ${NUV_ROOT}/src/${folder}/*.cpp)
+  list(APPEND NUV_CORE_SOURCES ${folder_sources})
+endforeach()

@@ -1,12 +1,33 @@
 #!/usr/bin/env python3
 """Prints the include graph of src/ by module (a header and the source of the same name count as
-one module): every circle of modules that include each other, largest first, and which folders
-depend on which. Usage: tools/include_graph.py [SOURCE_ROOT] (default: src of this checkout)."""
+one module): every circle of modules that include each other, largest first, which folders
+depend on which, and the layers of folders. With --check, prints only what breaks the layers and
+exits with status 1 when anything does: a folder that includes a folder of a layer above its own,
+or a folder that belongs to no layer.
+Usage: tools/include_graph.py [--check] [SOURCE_ROOT] (default: src of this checkout)."""
 import os
 import re
 import sys
 
-root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "src")
+# The layers of src/, from the bottom up. A folder may include its own layer's folders and every
+# layer below; the folders of one layer depend on each other by design.
+LAYERS = [
+    # The state holds the arena, the name table and the text buffer by value, and they work on it.
+    ["base", "memory"],
+    ["platform"],
+    ["front"],
+    ["parse"],
+    # The tree walk: evaluating a call runs an init's statements, and statements evaluate
+    # expressions, load modules and fire triggers.
+    ["eval", "exec"],
+    ["api"],
+    ["catalogue"],
+    ["host"],
+]
+
+arguments = [a for a in sys.argv[1:] if a != "--check"]
+check_only = "--check" in sys.argv[1:]
+root = arguments[0] if arguments else os.path.join(os.path.dirname(__file__), "..", "src")
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 modules = {}  # module name ("eval/value") -> set of included module names
@@ -59,6 +80,23 @@ for module in sorted(modules):
     if module not in index:
         visit(module)
 
+layer_of = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
+folder_of = lambda m: m.split("/")[0]
+breaks = []
+for module in sorted(modules):
+    folder = folder_of(module)
+    if folder not in layer_of:
+        breaks.append(f"{module}: folder {folder} belongs to no layer")
+        continue
+    for dep in sorted(modules[module]):
+        if layer_of.get(folder_of(dep), -1) > layer_of[folder]:
+            breaks.append(f"{module} includes {dep}, from a layer above its own")
+if check_only:
+    for line in breaks:
+        print(line)
+    print(f"{len(modules)} modules, {len(breaks)} include(s) against the layers")
+    sys.exit(1 if breaks else 0)
+
 print(f"{len(modules)} modules")
 circles.sort(key=len, reverse=True)
 if not circles:
@@ -66,7 +104,6 @@ if not circles:
 for circle in circles:
     print(f"circle of {len(circle)}: {' '.join(circle)}")
 
-folder_of = lambda m: m.split("/")[0]
 folder_deps = {}
 for module, deps in modules.items():
     for dep in deps:
@@ -75,3 +112,8 @@ for module, deps in modules.items():
 print("folder dependencies:")
 for folder in sorted(folder_deps):
     print(f"  {folder} -> {' '.join(sorted(folder_deps[folder]))}")
+print("layers, from the top:")
+for folders in reversed(LAYERS):
+    print(f"  {' '.join(folders)}")
+for line in breaks:
+    print(f"against the layers: {line}")

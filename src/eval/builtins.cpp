@@ -7,9 +7,9 @@
 
 #include <iterator>
 
+#include "base/state.h"
+#include "base/trap.h"
 #include "front/chars.h"
-#include "run/state.h"
-#include "run/trap.h"
 
 // In Builtin order. Its size is not given, so that a name added or deleted on only one side
 // fails the check below.

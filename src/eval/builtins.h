@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "eval/value.h"
+#include "eval/values.h"
 
 enum Builtin : int32_t {
     BUILTIN_SQRT = 0,

@@ -7,11 +7,11 @@
 
 #include <cmath>
 
+#include "base/limits.h"
+#include "base/state.h"
+#include "base/trap.h"
 #include "eval/builtins.h"
 #include "exec/executor.h"
-#include "run/limits.h"
-#include "run/state.h"
-#include "run/trap.h"
 
 // Evaluates the call's arguments left to right in the caller's scope into args (room for
 // MAX_CALL_ARGUMENTS); a null call has none. Returns their count.

@@ -1,26 +1,16 @@
-// Name look-up, in one place: what a name means in a unit (its init, the module its load
-// statements reached, its variable), the local slots of init calls and their frames, the
-// registry of loaded modules, and the assignment and read rules of variables. Every unit keeps
-// one hash of entries by Name; the parser makes the entry of every name a statement uses, so at
-// run time a variable read or an assignment costs the same however many inits, variables,
-// modules or names a unit has. Keywords and built-in names are recognised by their tags
-// (front/keywords.h, memory/names.h).
+// Name look-up at run time: the frames of init calls, the registry of loaded modules, and the
+// assignment and read rules of variables. The entries these rules work on are made by the parser
+// (parse/unit_names.h), one per name a statement uses, so at run time a variable read or an
+// assignment costs the same however many inits, variables, modules or names a unit has.
+// Keywords and built-in names are recognised by their tags (front/keywords.h, memory/names.h).
 #pragma once
 
 #include <cstdint>
 
-#include "eval/value.h"
+#include "base/state.h"
+#include "base/value.h"
 #include "parse/records.h"
-#include "run/state.h"
-
-// What one name means in one unit. Entries never move once made, so the tree may keep them.
-struct UnitName {
-    Name name;           // the name
-    InitDef* init;       // the unit's init of this name at any nesting (names are unique), or null
-    Unit* module;        // the module of this name that the unit's load statements reached, or null
-    int32_t is_variable; // 1 once the unit has a variable of this name
-    Value value;         // the variable's value
-};
+#include "parse/unit_names.h"
 
 // The locals of one active init call: one value per slot of the init (InitDef.slot_names),
 // VAL_UNBOUND where no local of that name is bound yet. Frames are kept in a pool, one per call
@@ -30,23 +20,6 @@ struct Frame {
     int32_t capacity; // values allocated in slots
     Value result;     // what the call's return statement gave
 };
-
-// The entry of name in unit, made empty the first time. Raises "out of memory".
-UnitName* unit_name(Unit* unit, Name name);
-
-// The entry of name in unit, or null when the unit has none.
-UnitName* find_unit_name(const Unit* unit, Name name);
-
-// The init of unit named name written directly inside parent (null: at the top), or null.
-InitDef* find_nested_init(const Unit* unit, const InitDef* parent, Name name);
-
-// Makes init known by its name in unit. Raises "init name '%s' clashes with another init" when
-// the unit has an init of that name already.
-void register_init(Unit* unit, InitDef* init);
-
-// The local slot of name in init (found or added; parameters hold the first slots), or -1 when
-// init is null (code outside every init has no locals).
-int32_t local_slot(InitDef* init, Name name);
 
 // The module named name among those that unit's load statements reached, or null.
 Unit* find_loaded_module(const Unit* unit, Name name);

@@ -6,13 +6,14 @@
 
 #include <cmath>
 
+#include "base/limits.h"
+#include "base/state.h"
+#include "base/trap.h"
 #include "eval/evaluator.h"
+#include "eval/values.h"
 #include "exec/modules.h"
 #include "exec/triggers.h"
-#include "host/platform.h"
-#include "run/limits.h"
-#include "run/state.h"
-#include "run/trap.h"
+#include "platform/platform.h"
 
 // The longest wait, in milliseconds: one day.
 constexpr double MAX_WAIT_MS = 8.64e7;

@@ -5,13 +5,13 @@
 
 #include <cstring>
 
+#include "base/state.h"
+#include "base/trap.h"
 #include "eval/lookup.h"
 #include "exec/executor.h"
 #include "front/source.h"
 #include "memory/arena.h"
 #include "parse/loader.h"
-#include "run/state.h"
-#include "run/trap.h"
 
 // Length of the ".nuv" ending that every loaded file name needs.
 constexpr size_t NUV_ENDING_LENGTH = 4;

@@ -3,11 +3,12 @@
 // those that hold, counts down until-counts and then drops spent triggers in place.
 #include "exec/triggers.h"
 
+#include "base/limits.h"
+#include "base/trap.h"
 #include "eval/evaluator.h"
+#include "eval/values.h"
 #include "exec/executor.h"
 #include "memory/heap.h"
-#include "run/limits.h"
-#include "run/trap.h"
 
 // First capacity of the trigger array; it doubles from there.
 constexpr int32_t TRIGGERS_FIRST_CAPACITY = 8;

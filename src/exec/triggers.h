@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "base/state.h"
 #include "parse/records.h"
-#include "run/state.h"
 
 struct Trigger {
     Unit* unit;        // the unit whose statement registered it; its scope runs condition and body

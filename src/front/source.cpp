@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/state.h"
+#include "base/trap.h"
 #include "front/chars.h"
-#include "host/platform.h"
 #include "memory/arena.h"
-#include "run/state.h"
-#include "run/trap.h"
+#include "platform/platform.h"
 
 // Largest file that can be held as one program: its size plus the NUL and the rounding to 8 must
 // stay within a signed 32-bit count.

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/limits.h"
+#include "base/state.h"
+#include "base/trap.h"
 #include "front/chars.h"
 #include "memory/arena.h"
 #include "memory/heap.h"
 #include "memory/names.h"
-#include "run/limits.h"
-#include "run/state.h"
-#include "run/trap.h"
 
 // Appends a zero-filled token of the given kind, growing the array 64, 128, 256, ... records.
 static Token* append_token(TokenKind kind) {

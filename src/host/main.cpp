@@ -1,9 +1,9 @@
 // The console host: checks the command line, switches the console to UTF-8 output for the run,
 // runs the one program with its output going to standard output, and turns the run's result
 // into the exit status. What differs between systems sits behind host/console.h.
+#include "base/messages.h"
 #include "host/console.h"
 #include "nuv.h"
-#include "run/messages.h"
 
 // Set once standard output could not be written (its reader has gone, the disk is full): from
 // then on nothing more is written, the run has been asked to stop, and the exit status is 1.

@@ -15,8 +15,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/messages.h"
 #include "nuv.h"
-#include "run/messages.h"
 
 namespace {
 

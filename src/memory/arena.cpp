@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "base/state.h"
+#include "base/trap.h"
 #include "memory/heap.h"
-#include "run/state.h"
-#include "run/trap.h"
 
 // Starts a new chunk with a payload of at least size bytes; the rest of the previous chunk is
 // abandoned.

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "run/trap.h"
+#include "base/trap.h"
 
 int64_t heap_fail_countdown = 0;
 int64_t heap_refusal_count = 0;

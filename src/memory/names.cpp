@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "base/state.h"
 #include "memory/arena.h"
-#include "run/state.h"
 
 static char* record_text(NameRecord* record) { return reinterpret_cast<char*>(record + 1); }
 

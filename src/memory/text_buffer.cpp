@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "base/limits.h"
+#include "base/trap.h"
 #include "memory/heap.h"
-#include "run/limits.h"
-#include "run/trap.h"
 
 // The capacity that holds needed bytes: twice the old one (256 from nothing), doubled again
 // until large enough.

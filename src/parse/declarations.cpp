@@ -3,15 +3,15 @@
 // become ST_LOAD statements.
 #include "parse/declarations.h"
 
-#include "eval/lookup.h"
+#include "base/limits.h"
+#include "base/trap.h"
 #include "front/chars.h"
 #include "front/source.h"
 #include "front/tokenizer.h"
 #include "memory/arena.h"
 #include "parse/expr_parser.h"
 #include "parse/stmt_parser.h"
-#include "run/limits.h"
-#include "run/trap.h"
+#include "parse/unit_names.h"
 
 // The new init named at the current token, made known in the parsing unit at once. The name
 // is checked against keywords, the unit's own name, the built-in names and, as it is registered,

@@ -4,11 +4,11 @@
 // by InterpState.expression_nesting.
 #include "parse/expr_parser.h"
 
-#include "eval/lookup.h"
+#include "base/limits.h"
+#include "base/trap.h"
 #include "front/tokenizer.h"
 #include "memory/arena.h"
-#include "run/limits.h"
-#include "run/trap.h"
+#include "parse/unit_names.h"
 
 // Requires the closing symbol ")" or "]" and consumes it.
 static void expect_closing(int32_t symbol) {

@@ -3,10 +3,10 @@
 // primary).
 #pragma once
 
+#include "base/state.h"
 #include "front/keywords.h"
 #include "front/tokenizer.h"
 #include "parse/records.h"
-#include "run/state.h"
 
 // Parses the longest expression starting at InterpState.token_pos and leaves token_pos on the
 // first token after it; never null. Does not check what follows. Raises the expression errors

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "eval/lookup.h"
+#include "base/state.h"
+#include "base/trap.h"
 #include "front/chars.h"
 #include "front/keywords.h"
 #include "front/source.h"
@@ -16,8 +17,7 @@
 #include "memory/names.h"
 #include "parse/records.h"
 #include "parse/stmt_parser.h"
-#include "run/state.h"
-#include "run/trap.h"
+#include "parse/unit_names.h"
 
 // The stem must be a name of the language that starts with a letter: a letter, then letters,
 // digits and '_'.

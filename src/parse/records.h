@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eval/value.h"
+#include "base/value.h"
 #include "memory/names.h"
 
 // Statement kinds, for nodes that stand in a statement list.
@@ -113,7 +113,7 @@ struct Unit {
     Node* body;               // first statement of the top-level block, or null
     InitDef* inits;           // every init of the file, nested ones included, in header order
     InitDef* inits_tail;      // the last of inits, where the next one is appended
-    UnitName** names;         // every name the unit binds or uses, by hash (see eval/lookup.h)
+    UnitName** names;         // every name the unit binds or uses, by hash (see parse/unit_names.h)
     uint32_t names_mask;      // slots in names minus 1; the slot count is a power of two
     uint32_t names_used;      // entries in names
     Unit** loaded;            // run time: modules this unit's load statements reached, in order

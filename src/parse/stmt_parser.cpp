@@ -4,14 +4,14 @@
 // block loop itself never accepts an else.
 #include "parse/stmt_parser.h"
 
+#include "base/limits.h"
+#include "base/trap.h"
 #include "front/chars.h"
 #include "front/source.h"
 #include "front/tokenizer.h"
 #include "memory/arena.h"
 #include "parse/declarations.h"
 #include "parse/expr_parser.h"
-#include "run/limits.h"
-#include "run/trap.h"
 
 void expect_end_of_line() {
     if (current_token().kind != TOK_END)

@@ -24,11 +24,11 @@
 #include <ctime>
 #include <string>
 
+#include "api/driver.h"
+#include "base/state.h"
+#include "base/trap.h"
 #include "memory/heap.h"
 #include "nuv.h"
-#include "run/driver.h"
-#include "run/state.h"
-#include "run/trap.h"
 
 namespace {
 

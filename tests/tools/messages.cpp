@@ -4,7 +4,7 @@
 // one space). No entry contains a line end.
 #include <cstdio>
 
-#include "run/messages.h"
+#include "base/messages.h"
 
 int main() {
     for (int32_t id = 0; id < MSG_COUNT; id++) {

@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
+#include "api/driver.h"
+#include "base/state.h"
+#include "base/trap.h"
 #include "memory/heap.h"
-#include "run/driver.h"
-#include "run/state.h"
-#include "run/trap.h"
 #include "support.h"
 
 namespace {

@@ -13,15 +13,15 @@
 #include <string>
 #include <thread>
 
+#include "api/driver.h"
+#include "base/state.h"
+#include "base/trap.h"
 #include "front/keywords.h"
 #include "front/source.h"
 #include "front/tokenizer.h"
-#include "host/platform.h"
 #include "memory/arena.h"
 #include "memory/heap.h"
-#include "run/driver.h"
-#include "run/state.h"
-#include "run/trap.h"
+#include "platform/platform.h"
 #include "support.h"
 
 namespace {

@@ -3,15 +3,15 @@
 
 #include <cstring>
 
+#include "api/driver.h"
+#include "base/state.h"
+#include "base/trap.h"
 #include "eval/builtins.h"
 #include "front/keywords.h"
 #include "memory/arena.h"
 #include "memory/heap.h"
 #include "memory/names.h"
 #include "memory/text_buffer.h"
-#include "run/driver.h"
-#include "run/state.h"
-#include "run/trap.h"
 
 namespace {
 

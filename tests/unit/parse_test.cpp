@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "api/driver.h"
+#include "base/state.h"
+#include "base/trap.h"
 #include "front/tokenizer.h"
 #include "memory/arena.h"
 #include "parse/expr_parser.h"
 #include "parse/records.h"
-#include "run/driver.h"
-#include "run/state.h"
-#include "run/trap.h"
 #include "support.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "api/driver.h"
+#include "base/state.h"
+#include "base/trap.h"
 #include "eval/builtins.h"
-#include "eval/value.h"
+#include "eval/values.h"
 #include "memory/heap.h"
-#include "run/driver.h"
-#include "run/state.h"
-#include "run/trap.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "eval/value.h"
+#include "api/driver.h"
+#include "base/limits.h"
+#include "base/state.h"
+#include "base/trap.h"
+#include "eval/values.h"
 #include "memory/heap.h"
-#include "run/driver.h"
-#include "run/limits.h"
-#include "run/state.h"
-#include "run/trap.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "run/messages.h"
+#include "base/messages.h"
 
 enum UnwindCode : int32_t {
     UNWIND_ERROR = 1, // from raise_error
@@ -31,8 +31,9 @@ struct Unwind {
 // The lowest native stack address the run may reach safely; 0 while no run has measured it.
 extern uintptr_t native_stack_floor;
 
-// Measures the calling thread's stack and sets native_stack_floor for the run about to start.
-void arm_stack_guard();
+// Sets native_stack_floor for the run about to start from the calling thread's stack, which
+// starts at low and holds size bytes; known is false when the platform cannot tell them (no guard).
+void arm_stack_guard(bool known, uintptr_t low, uint64_t size);
 
 // The native stack's current position. On x86-64 it is read from the stack pointer, which costs
 // the calling routine no frame pointer.

@@ -1,5 +1,5 @@
 // The English message catalogue. Linked into the English edition only.
-#include "run/messages.h"
+#include "base/messages.h"
 
 #include <iterator>
 

@@ -1,18 +1,18 @@
 // Values: lists and their growth, the making of texts, the text form, UTF-8 stepping with its
 // remembered counts and positions, truth and equality. Every part of the interpreter applies
 // these rules alike.
-#include "eval/value.h"
+#include "eval/values.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/limits.h"
+#include "base/state.h"
+#include "base/trap.h"
 #include "memory/arena.h"
 #include "memory/heap.h"
-#include "run/limits.h"
-#include "run/state.h"
-#include "run/trap.h"
 
 List* list_new() { return arena_new<List>(); }
 

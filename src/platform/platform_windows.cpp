@@ -3,7 +3,7 @@
 // ReadFile (their paths are UTF-8, turned into the UTF-16 names Windows keeps), and the conversion
 // of a source file that is not valid UTF-8 from the system's ANSI code page (CP_ACP, whatever the
 // edition) by way of UTF-16 with MultiByteToWideChar and WideCharToMultiByte.
-#include "host/platform.h"
+#include "platform/platform.h"
 
 #include <windows.h>
 

@@ -3,11 +3,13 @@
 // the run ended: by its end, an error, exit, or an exception thrown by the host's callback. One
 // run at a time: a second run_program while one is under way is refused before it touches the
 // state.
-#include "run/driver.h"
+#include "api/driver.h"
 
 #include <atomic>
 #include <cstdio>
 
+#include "base/state.h"
+#include "base/trap.h"
 #include "eval/builtins.h"
 #include "eval/lookup.h"
 #include "exec/executor.h"
@@ -16,8 +18,7 @@
 #include "front/source.h"
 #include "memory/heap.h"
 #include "parse/loader.h"
-#include "run/state.h"
-#include "run/trap.h"
+#include "platform/platform.h"
 
 InterpStateRecord InterpState;
 
@@ -33,6 +34,14 @@ enum RunPhase : int32_t {
 
 static void clear_run_state() { static_cast<InterpRunState&>(InterpState) = InterpRunState{}; }
 
+// Arms the stack guard for the calling thread's stack, as far as the platform can tell it.
+static void guard_this_thread() {
+    uintptr_t low = 0;
+    uint64_t size = 0;
+    bool known = platform_stack_bounds(&low, &size);
+    arm_stack_guard(known, low, size);
+}
+
 // Interns the keywords, the built-in names and "state", each table in its own order.
 static void intern_fixed_names() {
     intern_keywords();
@@ -44,7 +53,7 @@ void begin_run_state(OutputFn output, void* user) {
     clear_run_state();
     InterpState.output = output;
     InterpState.user = user;
-    arm_stack_guard();
+    guard_this_thread();
     intern_fixed_names();
 }
 
@@ -91,7 +100,7 @@ static int32_t run_guarded(const char* path, OutputFn output, void* user) {
     InterpState.output = output;
     InterpState.user = user;
     InterpState.stop_requested.store(0, std::memory_order_relaxed);
-    arm_stack_guard();
+    guard_this_thread();
     int32_t result = 0;
     RunPhase phase = PHASE_APP;
     while (phase != PHASE_DONE) {

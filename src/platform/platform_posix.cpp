@@ -6,7 +6,7 @@
 // gives for the same file and code page, bytes the code page leaves undefined included, and goes
 // the same way: by way of UTF-16, measured in UTF-16 units first, the result bounded by 3 bytes
 // per unit, and any failure leaves the text as read.
-#include "host/platform.h"
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -20,9 +20,9 @@
 #include <cstring>
 #include <thread>
 
+#include "base/messages.h"
 #include "memory/arena.h"
 #include "memory/heap.h"
-#include "run/messages.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 // The error trap: raise_error formats the message with the current position into the state's
 // error text, and both unwinds are a C++ exception of type Unwind that only run_program catches.
 // Everything a run allocates is reachable from InterpState, so nothing needs releasing on the way.
-#include "run/trap.h"
+#include "base/trap.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "host/platform.h"
-#include "run/state.h"
+#include "base/state.h"
 
 uintptr_t native_stack_floor = 0;
 
@@ -25,12 +24,10 @@ constexpr uintptr_t STACK_SAFETY_MARGIN = 256 * 1024;
 constexpr uintptr_t STACK_SAFETY_MARGIN = 256 * 1024;
 #endif
 
-void arm_stack_guard() {
-    uintptr_t low = 0;
-    uint64_t size = 0;
+void arm_stack_guard(bool known, uintptr_t low, uint64_t size) {
     // No guard when the thread's stack cannot be told.
     native_stack_floor = 0;
-    if (platform_stack_bounds(&low, &size)) {
+    if (known) {
         uint64_t margin = STACK_SAFETY_MARGIN < size / 2 ? STACK_SAFETY_MARGIN : size / 2;
         native_stack_floor = low + margin;
     }

@@ -6,7 +6,7 @@
 // written by the page from the editor's text, which is always UTF-8, so a text that is not valid
 // UTF-8 is kept as read. Those files are ordinary files in the module's in-memory file system,
 // where nothing blocks: they are read with the standard library once stat has said what they are.
-#include "host/platform.h"
+#include "platform/platform.h"
 
 #include <emscripten/stack.h>
 #include <emscripten/threading.h>

@@ -1,5 +1,5 @@
 // The Korean message catalogue. Linked into the Korean edition only.
-#include "run/messages.h"
+#include "base/messages.h"
 
 #include <iterator>
 

@@ -1,0 +1,2 @@
+// A module of a higher layer, included from below in this fixture.
+#pragma once
