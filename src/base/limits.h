@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+constexpr int32_t SPACES_PER_LEVEL = 4;     // leading spaces of one indentation level
 constexpr int32_t MAX_PRINT_VALUES = 16;    // values of one print statement
 constexpr int32_t MAX_CALL_ARGUMENTS = 16;  // arguments of one call
 constexpr int32_t MAX_INIT_PARAMETERS = 16; // parameters of one init

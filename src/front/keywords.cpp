@@ -18,4 +18,6 @@ static Name keyword_names[KEYWORD_COUNT];
 
 void intern_keywords() { intern_tagged_names(keyword_texts, KEYWORD_COUNT, true, keyword_names); }
 
+const char* keyword_text(Keyword keyword) { return keyword_texts[keyword]; }
+
 Name keyword_name(Keyword keyword) { return keyword_names[keyword]; }

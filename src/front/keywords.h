@@ -40,6 +40,9 @@ enum Keyword : int32_t {
 // Interns the keywords in table order and tags them. Part of every run's start.
 void intern_keywords();
 
+// The text of a keyword, as a program writes it.
+const char* keyword_text(Keyword keyword);
+
 // The interned Name of a keyword (valid once the run has interned the keywords).
 Name keyword_name(Keyword keyword);
 

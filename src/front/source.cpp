@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/limits.h"
 #include "base/state.h"
 #include "base/trap.h"
 #include "front/chars.h"
@@ -175,11 +176,11 @@ static void add_line(char* line, int32_t number) {
     while (*text == ' ') {
         text++;
     }
-    if (spaces % 4 != 0) {
+    if (spaces % SPACES_PER_LEVEL != 0) {
         raise_error(MSG_INDENTATION_NOT_MULTIPLE);
     }
     SourceLine* entry = &InterpState.lines[InterpState.line_count];
-    entry->level = spaces / 4;
+    entry->level = spaces / SPACES_PER_LEVEL;
     entry->text = text;
     entry->line = number;
     InterpState.line_count++;

@@ -39,7 +39,8 @@ expect_files() {
 }
 
 # check_documents DIR: the documents in DIR are those of the sources, and their links to files
-# lead to files in DIR (except the README's links into web/ and editors/, left out of packages).
+# lead to files in DIR (except the README's links into web/ and editors/ and to
+# CONTRIBUTING.md, which are for developers and left out of packages).
 check_documents() {
   local dir="$1" file target
   while read -r file; do
@@ -48,7 +49,7 @@ check_documents() {
   for file in "$dir"/README.md "$dir"/docs/*.md; do
     while read -r target; do
       [ -e "$(dirname "$file")/$target" ] || fail "${file#"$dir"/} links to $target, which is not in the package"
-    done < <(grep -oE '\]\([^)#]+' "$file" | cut -c3- | grep -vE '^[a-z]+:|^(web|editors)/')
+    done < <(grep -oE '\]\([^)#]+' "$file" | cut -c3- | grep -vE '^[a-z]+:|^(web|editors)/|^CONTRIBUTING\.md$')
   done
 }
 
