@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -157,11 +158,16 @@ void drop_carriage_returns(Outcome* outcome) {
     outcome->out = lines;
 }
 
+// A path that still names the same file from another folder.
+std::string absolute(const std::string& path) {
+    return path.find('/') == std::string::npos ? path : std::filesystem::absolute(path).string();
+}
+
 // Runs the program under test: nuv with args, behind the wrapper, with the expected line ends.
 Outcome run_nuv(const std::string& nuv, const std::vector<std::string>& args,
                 const std::string& dir) {
     std::vector<std::string> command = wrapper_words();
-    command.push_back(nuv);
+    command.push_back(absolute(nuv));
     command.insert(command.end(), args.begin(), args.end());
     Outcome got = run_command(command, dir, timeout_seconds());
     const char* line_ends = std::getenv("NUV_TEST_LINE_ENDS");
@@ -236,7 +242,7 @@ int run_test(const std::string& nuv, const std::string& edition, const std::stri
         std::printf("FAIL %s: %s\n", test_text.c_str(), problem.c_str());
         return 1;
     }
-    std::string path = test.path, folder;
+    std::string path = std::filesystem::absolute(test.path).string(), folder;
     if (!test.row.empty()) {
         folder = make_row_folder();
         path = folder + "/t.nuv";
