@@ -1,7 +1,8 @@
 // Checks the documents against the interpreter, so that they cannot drift from it.
 //
-//   nuv_doc_check examples DOC.md EDITION NUV_EN NUV_KO
-//       Runs every example of DOC.md and compares its output with the one shown beside it.
+//   nuv_doc_check examples DOC.md EDITION NUV_EN NUV_KO MESSAGES_EN MESSAGES_KO
+//       Runs every example of DOC.md and compares its output with the one shown beside it; the
+//       catalogue listings of both editions tell error lines and usage lines.
 //   nuv_doc_check messages DOC.md MESSAGES_TOOL
 //       Checks that DOC.md has one entry for each line that MESSAGES_TOOL prints (the message
 //       catalogue of one edition), and no other entry.
@@ -28,6 +29,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -191,20 +193,69 @@ bool starts_with(const std::string& text, const std::string& start) {
     return text.rfind(start, 0) == 0;
 }
 
+// The catalogue lines that the messages tool prints.
+std::vector<std::string> catalogue_lines(const std::string& tool) {
+    std::vector<std::string> lines;
+    FILE* pipe = popen(("\"" + tool + "\"").c_str(), "r");
+    if (pipe == nullptr) {
+        return lines;
+    }
+    std::string current;
+    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
+        if (c == '\n') {
+            lines.push_back(current);
+            current.clear();
+        } else {
+            current += static_cast<char>(c);
+        }
+    }
+    pclose(pipe);
+    return lines;
+}
+
+// The lines that end a failed run, in both editions, as the catalogue listings give them.
+struct FailureLines {
+    std::vector<std::string> error_prefixes; // what starts an error line
+    std::vector<std::string> usage_lines;    // the usage line
+};
+
+// Reads the error prefix and the usage line, the last two lines of each listing.
+bool failure_lines(const std::vector<std::string>& tools, FailureLines* result) {
+    for (const std::string& tool : tools) {
+        std::vector<std::string> lines = catalogue_lines(tool);
+        if (lines.size() < 2) {
+            return false;
+        }
+        result->usage_lines.push_back(lines[lines.size() - 2]);
+        result->error_prefixes.push_back(lines.back());
+    }
+    return true;
+}
+
+bool is_error_line(const std::string& line, const FailureLines& failure) {
+    for (const std::string& prefix : failure.error_prefixes) {
+        if (starts_with(line, prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The exit status that an output ending in this line must come with.
-int expected_status(const std::vector<std::string>& lines) {
+int expected_status(const std::vector<std::string>& lines, const FailureLines& failure) {
     if (lines.empty()) {
         return 0;
     }
     const std::string& last = lines.back();
-    bool failed = starts_with(last, "error ") || starts_with(last, "에러 ") ||
-                  starts_with(last, "usage: ") || starts_with(last, "사용법: ");
+    const std::vector<std::string>& usage = failure.usage_lines;
+    bool failed =
+        is_error_line(last, failure) || std::find(usage.begin(), usage.end(), last) != usage.end();
     return failed ? 1 : 0;
 }
 
-bool has_error_line(const std::vector<std::string>& lines) {
+bool has_error_line(const std::vector<std::string>& lines, const FailureLines& failure) {
     for (const std::string& line : lines) {
-        if (starts_with(line, "error ") || starts_with(line, "에러 ")) {
+        if (is_error_line(line, failure)) {
             return true;
         }
     }
@@ -212,13 +263,14 @@ bool has_error_line(const std::vector<std::string>& lines) {
 }
 
 struct Checker {
-    std::string doc;     // the document's path, for messages
-    std::string edition; // "en" or "ko": the edition whose output the document shows
-    std::string nuv_en;  // the English edition's program
-    std::string nuv_ko;  // the Korean edition's program
-    fs::path work;       // scratch folder of the whole check
-    int examples = 0;    // examples run
-    int failures = 0;    // examples that failed, and mistakes in the document
+    std::string doc;      // the document's path, for messages
+    std::string edition;  // "en" or "ko": the edition whose output the document shows
+    std::string nuv_en;   // the English edition's program
+    std::string nuv_ko;   // the Korean edition's program
+    fs::path work;        // scratch folder of the whole check
+    FailureLines failure; // the error prefixes and usage lines of both editions
+    int examples = 0;     // examples run
+    int failures = 0;     // examples that failed, and mistakes in the document
 
     void complain(int line, const std::string& what) {
         std::printf("%s:%d: %s\n", doc.c_str(), line, what.c_str());
@@ -230,7 +282,7 @@ struct Checker {
                  const std::vector<std::string>& expected, bool check_status) {
         examples++;
         std::string want = join_lines(expected);
-        int status = expected_status(expected);
+        int status = expected_status(expected, failure);
         bool same = run.out == want && run.err.empty() && !run.timed_out &&
                     (!check_status || run.status == status);
         if (same) {
@@ -303,7 +355,7 @@ struct Checker {
         const std::string& own = edition == "ko" ? nuv_ko : nuv_en;
         std::string label = "nuv" + std::string(edition == "ko" ? "-ko " : " ") + file;
         bool same = compare(check.line, label, run_in({own, file}, dir, work), check.lines, true);
-        if (same && !has_error_line(check.lines)) {
+        if (same && !has_error_line(check.lines, failure)) {
             const std::string& other = edition == "ko" ? nuv_en : nuv_ko;
             std::string other_label =
                 "nuv" + std::string(edition == "ko" ? " " : "-ko ") + file + ", other edition";
@@ -367,11 +419,12 @@ struct Checker {
 };
 
 int check_examples(const std::string& doc, const std::string& edition, const std::string& nuv_en,
-                   const std::string& nuv_ko) {
+                   const std::string& nuv_ko, const std::vector<std::string>& listings) {
     bool ok = false;
     std::vector<std::string> lines = read_lines(doc, &ok);
-    if (!ok) {
-        std::printf("cannot read %s\n", doc.c_str());
+    FailureLines failure;
+    if (!ok || !failure_lines(listings, &failure)) {
+        std::printf("cannot read %s or the catalogue listings\n", doc.c_str());
         return 1;
     }
     std::vector<Block> blocks;
@@ -383,33 +436,14 @@ int check_examples(const std::string& doc, const std::string& edition, const std
         std::perror("mkdtemp");
         return 1;
     }
-    Checker checker{doc, edition, fs::absolute(nuv_en).string(), fs::absolute(nuv_ko).string(),
-                    fs::path(scratch)};
+    std::string en_program = fs::absolute(nuv_en).string();
+    std::string ko_program = fs::absolute(nuv_ko).string();
+    Checker checker{doc, edition, en_program, ko_program, fs::path(scratch), failure};
     checker.check_examples(blocks);
     fs::remove_all(scratch);
     std::printf("%s: %d examples run, %d problems\n", doc.c_str(), checker.examples,
                 checker.failures);
     return checker.failures == 0 && checker.examples > 0 ? 0 : 1;
-}
-
-// The catalogue lines that the messages tool prints.
-std::vector<std::string> catalogue_lines(const std::string& tool) {
-    std::vector<std::string> lines;
-    FILE* pipe = popen(("\"" + tool + "\"").c_str(), "r");
-    if (pipe == nullptr) {
-        return lines;
-    }
-    std::string current;
-    for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
-        if (c == '\n') {
-            lines.push_back(current);
-            current.clear();
-        } else {
-            current += static_cast<char>(c);
-        }
-    }
-    pclose(pipe);
-    return lines;
 }
 
 int check_messages(const std::string& doc, const std::string& tool) {
@@ -464,13 +498,14 @@ int check_messages(const std::string& doc, const std::string& tool) {
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "examples" && argc == 6) {
-        return check_examples(argv[2], argv[3], argv[4], argv[5]);
+    if (mode == "examples" && argc == 8) {
+        return check_examples(argv[2], argv[3], argv[4], argv[5], {argv[6], argv[7]});
     }
     if (mode == "messages" && argc == 4) {
         return check_messages(argv[2], argv[3]);
     }
-    std::fprintf(stderr, "usage: nuv_doc_check examples DOC.md EDITION NUV_EN NUV_KO\n"
+    std::fprintf(stderr, "usage: nuv_doc_check examples DOC.md EDITION NUV_EN NUV_KO MESSAGES_EN "
+                         "MESSAGES_KO\n"
                          "       nuv_doc_check messages DOC.md MESSAGES_TOOL\n");
     return 2;
 }

@@ -3,11 +3,14 @@
 # the PATH, runs an installed example with nuv (English) and a Korean one with nuv-ko from the
 # examples' own folder, and checks that the manual pages and documents are in place.
 #
-#   install_test.sh BUILD_DIR SOURCE_DIR
+#   install_test.sh BUILD_DIR SOURCE_DIR MESSAGES_KO
+#
+# MESSAGES_KO is the Korean catalogue listing (tests/tools/messages.cpp), for the usage line.
 set -uo pipefail
 
 build="$1"
 source="$2"
+korean_usage="$("$3" usage)" || { echo "cannot read the catalogue listing $3"; exit 2; }
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 failures=0
@@ -51,7 +54,7 @@ run "$examples/shop" "$source/examples/shop/shop.out" nuv shop.nuv
 
 # The Korean edition speaks Korean: its usage line.
 usage="$(PATH="$prefix/bin:$PATH" nuv-ko 2>&1)"
-[ "$usage" = "사용법: nuv 파일이름.nuv" ] || fail "nuv-ko without a file printed: $usage"
+[ "$usage" = "$korean_usage" ] || fail "nuv-ko without a file printed: $usage"
 
 # The manual pages format without warnings where a formatter is at hand.
 if command -v groff >/dev/null; then

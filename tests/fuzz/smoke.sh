@@ -17,34 +17,22 @@ work=tests/fuzz/corpus-work
 
 CC=clang CXX=clang++ cmake -B "$build" -DNUV_FUZZ=ON -DNUV_SANITIZE=ON -DNUV_TESTS=OFF \
   -DNUV_WERROR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target nuv_fuzz_run -j2
+cmake --build "$build" --target nuv_fuzz_run nuv_test_runner -j2
 
 # Seeds: every .nuv file of the language tests and examples, fixtures included, copied flat under
 # names made from their paths. The corpus folder keeps what earlier runs found.
 rm -rf "$work/seed"
-mkdir -p "$work/seed" "$work/corpus" "$work/artifacts"
+mkdir -p "$work/seed" "$work/corpus" "$work/artifacts" "$work/row"
 find tests/lang examples -type f -name '*.nuv' | while read -r file; do
   cp "$file" "$work/seed/$(echo "$file" | tr '/' '_')"
 done
-# Every row of a table is a seed too, written out as the program the test runner makes of it.
-find tests/lang -type f -name '*.table' | while read -r table; do
-  awk -v prefix="$work/seed/$(echo "$table" | tr '/' '_')" '
-    /^(case|file) [A-Za-z0-9_]+:/ {
-      if (out != "") close(out)
-      name = $2
-      sub(/:.*/, "", name)
-      out = prefix "_" name ".nuv"
-      printf "" > out
-      if ($1 == "case") {
-        print "app t:" > out
-        line = $0
-        sub(/^case [A-Za-z0-9_]+:[ ]*/, "", line)
-        if (line != "") print "    " line > out
-      }
-      next
-    }
-    out != "" { print > out }' "$table"
+# Every row of a table is a seed too, written out by the test runner as the program it runs.
+runner="$build/tests/nuv_test_runner"
+"$runner" list tests/lang | grep '\.table:' | while read -r row; do
+  "$runner" write-row "$row" "$work/row"
+  mv "$work/row/t.nuv" "$work/seed/${row//[\/:]/_}.nuv"
 done
+rmdir "$work/row" 2>/dev/null || true
 
 echo "fuzzing for ${seconds}s with $(ls "$work/seed" | wc -l) seed programs"
 # shellcheck disable=SC2086

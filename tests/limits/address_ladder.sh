@@ -7,14 +7,17 @@
 # must get through the calls and end with "out of memory" at the line that grows the chain, and
 # the number of links it makes must not shrink as the limit grows.
 #
-#   address_ladder.sh NUV EDITION [--sanitized]
+#   address_ladder.sh NUV MESSAGES [--sanitized]
+#
+# MESSAGES is the catalogue listing of NUV's edition (tests/tools/messages.cpp), which gives the
+# error prefix and the "out of memory" message.
 #
 # With --sanitized the test is skipped (exit status 77): the sanitizers reserve far more address
 # space than the limits allow.
 set -uo pipefail
 
 nuv="$1"
-edition="$2"
+messages="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 if [ "${3:-}" = "--sanitized" ]; then
@@ -22,11 +25,9 @@ if [ "${3:-}" = "--sanitized" ]; then
   exit 77
 fi
 
-case "$edition" in
-  en) expected_error="error ladder.nuv:13: out of memory" ;;
-  ko) expected_error="에러 ladder.nuv:13: 메모리가 부족합니다" ;;
-  *) echo "unknown edition $edition"; exit 2 ;;
-esac
+prefix="$("$messages" error_prefix)" && out_of_memory="$("$messages" out_of_memory)" ||
+  { echo "cannot read the catalogue listing $messages"; exit 2; }
+expected_error="${prefix}ladder.nuv:13: ${out_of_memory}"
 
 failures=0
 out="$(mktemp)"
@@ -57,10 +58,10 @@ ladder() {
       problem="$links links, fewer than the $best_links under $best_limit MiB"
     fi
     if [ -n "$problem" ]; then
-      echo "FAIL ulimit -$kind $mib MiB ($edition): $problem"
+      echo "FAIL ulimit -$kind $mib MiB: $problem"
       failures=$((failures + 1))
     else
-      echo "ok   ulimit -$kind $mib MiB ($edition): $links links"
+      echo "ok   ulimit -$kind $mib MiB: $links links"
     fi
     if [ "$links" -ge "$best_links" ]; then
       best_links=$links
@@ -69,7 +70,7 @@ ladder() {
   done
   # Under the largest limit the chain must have had most of the memory.
   if [ "$links" -lt 1000000 ]; then
-    echo "FAIL ulimit -$kind ($edition): only $links links under 1024 MiB"
+    echo "FAIL ulimit -$kind: only $links links under 1024 MiB"
     failures=$((failures + 1))
   fi
 }

@@ -3,14 +3,17 @@
 # with the "out of memory" error at the line that asked for the memory, with exit status 1, and
 # that every line printed before the error came out whole and in order.
 #
-#   memory_limit.sh NUV EDITION [--sanitized]
+#   memory_limit.sh NUV MESSAGES [--sanitized]
+#
+# MESSAGES is the catalogue listing of NUV's edition (tests/tools/messages.cpp), which gives the
+# error prefix and the "out of memory" message.
 #
 # With --sanitized the test is skipped (exit status 77): the sanitizers reserve far more address
 # space than the limit allows.
 set -uo pipefail
 
 nuv="$1"
-edition="$2"
+messages="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 if [ "${3:-}" = "--sanitized" ]; then
@@ -18,11 +21,8 @@ if [ "${3:-}" = "--sanitized" ]; then
   exit 77
 fi
 
-case "$edition" in
-  en) error_line_end="out of memory"; prefix="error " ;;
-  ko) error_line_end="메모리가 부족합니다"; prefix="에러 " ;;
-  *) echo "unknown edition $edition"; exit 2 ;;
-esac
+prefix="$("$messages" error_prefix)" && error_line_end="$("$messages" out_of_memory)" ||
+  { echo "cannot read the catalogue listing $messages"; exit 2; }
 
 failures=0
 
@@ -64,12 +64,12 @@ check() {
     fi
   fi
   if [ -n "$problem" ]; then
-    echo "FAIL $program ($edition): $problem"
+    echo "FAIL $program: $problem"
     echo "--- output (last lines):"
     tail -n 5 "$out"
     failures=$((failures + 1))
   else
-    echo "ok   $program ($edition): $(($(wc -l <"$out") - 1)) lines, then: $(tail -n 1 "$out")"
+    echo "ok   $program: $(($(wc -l <"$out") - 1)) lines, then: $(tail -n 1 "$out")"
   fi
   rm -f "$out" "$err"
 }

@@ -8,13 +8,17 @@
 #   windows: nuv-VERSION-windows-x64.zip from a cross build in BUILD_DIR/tests/release/windows,
 #            with programs that need no DLL but those of Windows; skipped (77) without mingw-w64.
 #
-#   package_test.sh linux|windows BUILD_DIR SOURCE_DIR VERSION
+#   package_test.sh linux|windows BUILD_DIR SOURCE_DIR VERSION MESSAGES_KO
+#
+# MESSAGES_KO is the Korean catalogue listing (tests/tools/messages.cpp): the Korean edition is
+# told from the English one by its usage line.
 set -uo pipefail
 
 system="$1"
 build="$2"
 source="$3"
 version="$4"
+korean_usage="$("$5" usage)" || { echo "cannot read the catalogue listing $5"; exit 2; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -83,7 +87,7 @@ linux() {
   local examples="$top/share/doc/nuv/examples"
   [ "$(cd "$examples" && "$top/bin/nuv" hello.nuv 2>&1)" = "$(cat "$source/examples/hello.out")" ] ||
     fail "bin/nuv does not run examples/hello.nuv as examples/hello.out shows"
-  [ "$("$top/bin/nuv-ko" 2>&1)" = "사용법: nuv 파일이름.nuv" ] || fail "bin/nuv-ko is not the Korean edition"
+  [ "$("$top/bin/nuv-ko" 2>&1)" = "$korean_usage" ] || fail "bin/nuv-ko is not the Korean edition"
 
   if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
     local deb
@@ -122,7 +126,7 @@ windows() {
     [ -n "$dlls" ] && [ -z "$others" ] ||
       fail "$exe needs DLLs that are not part of Windows: ${others:-(none listed at all)}"
   done
-  grep -q "사용법" "$top/nuv-ko.exe" && ! grep -q "사용법" "$top/nuv.exe" ||
+  grep -qF "$korean_usage" "$top/nuv-ko.exe" && ! grep -qF "$korean_usage" "$top/nuv.exe" ||
     fail "nuv-ko.exe is not the Korean edition or nuv.exe not the English one"
 }
 

@@ -1,87 +1,121 @@
-// Runs one language test against one edition of nuv and compares its standard output and exit
-// status with the expectation written in the program (or beside it), or in one row of a table.
-// See tests/README.md.
+// The one reader of the language tests (tests/README.md): runs a test against one edition of nuv
+// and compares its standard output and exit status with what the test expects, and answers for
+// every other tool that needs to know the tests.
 //
-//   nuv_test_runner [--messages EN KO] NUV EDITION PROGRAM      run a program, compare
-//   nuv_test_runner [--messages EN KO] NUV EDITION TABLE ROW    run one row of a table, compare
-//   nuv_test_runner NUV EDITION --usage ARGS                    run nuv with ARGS, expect usage
+//   nuv_test_runner NUV EDITION TEST              run TEST (a program, or TABLE:ROW) with NUV
+//   nuv_test_runner NUV EDITION --usage [ARGS]    run NUV with ARGS, expect the usage line
+//   nuv_test_runner list [--counts] FOLDER...     every test under the folders, one a line
+//   nuv_test_runner expect EDITION TEST           the lines TEST expects in EDITION
+//   nuv_test_runner write-row TABLE:ROW FOLDER    the row's program, written as FOLDER/t.nuv
+//   nuv_test_runner ctest --prefix PREFIX --root ROOT [--property NAME VALUE]... FOLDER...
+//                         -- COMMAND...
+//       a CTest script with one test per test under the folders, named PREFIX/PATH (the path
+//       relative to ROOT), running COMMAND TEST, with the properties given
 //
-// EN and KO are the programs that list the English and the Korean message catalogue; the Korean
-// edition needs them to derive its error line from an English one.
+// Each may be preceded by --messages EN KO: the catalogue listings of the English and the Korean
+// edition (tests/tools/messages.cpp), programs or files holding their output. By default they
+// are the programs nuv_messages_en and nuv_messages_ko beside this one. With --counts, each test
+// is followed by its numbers of expected English lines (each expect-nothing counted as one),
+// error lines among them and lines written for the Korean edition, separated by tabs.
 //
 // NUV_TEST_WRAPPER (words separated by blanks) is put in front of the command, for example a
 // memory checker or Wine; NUV_TEST_TIMEOUT sets the timeout in seconds (default 10).
 // NUV_TEST_LINE_ENDS=crlf expects every line of standard output to end in CR LF, as a Windows
 // program's text output does, and compares the lines without the CR.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
+#include "catalogue.h"
+#include "ctest_script.h"
+#include "expectation.h"
+#include "format.h"
+#include "process.h"
+
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Outcome {
-    std::string out; // standard output
-    std::string err; // standard error
-    int status = -1; // exit status, or -1 when killed
-    bool timed_out = false;
+// The catalogue listings given or found, loaded when first needed.
+struct Listings {
+    std::string en_path, ko_path;
+    Catalogue en, ko;
+    bool en_loaded = false, ko_loaded = false;
 };
 
-struct Expectation {
-    std::vector<std::string> lines; // expected output lines, the error line included
-    bool found = false;             // any expectation at all
-    int error_index = -1;           // the index in lines of the error line, or -1 for none
-    std::string error_text;         // the error line without the edition's error prefix
+// The command line after the options that every form takes.
+struct Arguments {
+    std::vector<std::string> words;
+    Listings listings;
 };
 
-// One edition's message catalogue, as its listing program prints it.
-struct Catalogue {
-    std::vector<std::string> messages; // the error message formats, in message order
-    std::string error_prefix;          // what stands before every error line
-};
+constexpr const char* usage_text =
+    "usage: nuv_test_runner [--messages EN KO] NUV EDITION TEST | NUV EDITION --usage [ARGS]\n"
+    "       nuv_test_runner [--messages EN KO] list [--counts] FOLDER...\n"
+    "       nuv_test_runner [--messages EN KO] expect EDITION TEST\n"
+    "       nuv_test_runner write-row TABLE:ROW FOLDER\n"
+    "       nuv_test_runner ctest --prefix PREFIX --root ROOT [--property NAME VALUE]... "
+    "FOLDER... -- COMMAND...\n";
 
-// The program of one table row.
-struct Row {
-    std::string program; // the text of the file t.nuv
-    std::string problem; // why the row cannot be run, or empty
-};
-
-// An error text is cut to this many bytes, its location included.
-constexpr size_t error_text_bound = 699;
-
-std::string read_file(const std::string& path, bool* ok) {
-    std::ifstream in(path, std::ios::binary);
-    *ok = static_cast<bool>(in);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
+int usage() {
+    std::fputs(usage_text, stderr);
+    return 2;
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start) + "<no line end>");
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
+std::string own_folder() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string self = n > 0 ? std::string(path, static_cast<size_t>(n)) : "";
+    return self.substr(0, self.rfind('/') + 1);
+}
+
+Arguments parse_arguments(int argc, char** argv) {
+    Arguments arguments;
+    int first = 1;
+    if (argc > 3 && std::strcmp(argv[1], "--messages") == 0) {
+        arguments.listings.en_path = argv[2];
+        arguments.listings.ko_path = argv[3];
+        first = 4;
+    } else {
+        arguments.listings.en_path = own_folder() + "nuv_messages_en";
+        arguments.listings.ko_path = own_folder() + "nuv_messages_ko";
     }
-    return lines;
+    arguments.words.assign(argv + first, argv + argc);
+    return arguments;
+}
+
+// The catalogue of an edition, loaded on first use; null, with *problem, when it cannot be.
+const Catalogue* catalogue(Listings* listings, const std::string& edition, std::string* problem) {
+    bool ko = edition == "ko";
+    bool& loaded = ko ? listings->ko_loaded : listings->en_loaded;
+    Catalogue& result = ko ? listings->ko : listings->en;
+    if (!loaded && !load_catalogue(ko ? listings->ko_path : listings->en_path, &result, problem)) {
+        return nullptr;
+    }
+    loaded = true;
+    return &result;
+}
+
+// The lines test expects in edition; false, with *problem, when they cannot be told.
+bool expectation_of(const TestSource& source, const std::string& edition, Listings* listings,
+                    Expectation* result, std::string* problem) {
+    if (!source.problem.empty()) {
+        *problem = source.problem;
+        return false;
+    }
+    const Catalogue* en = catalogue(listings, "en", problem);
+    const Catalogue* ko = edition == "ko" ? catalogue(listings, "ko", problem) : nullptr;
+    if (en == nullptr || (edition == "ko" && ko == nullptr)) {
+        return false;
+    }
+    Written written = written_expectations(source, *en, ko);
+    return expected_output(written, edition, *en, ko, result, problem);
 }
 
 std::vector<std::string> wrapper_words() {
@@ -97,10 +131,9 @@ std::vector<std::string> wrapper_words() {
     return words;
 }
 
-double now_seconds() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+double timeout_seconds() {
+    const char* text = std::getenv("NUV_TEST_TIMEOUT");
+    return text != nullptr ? std::atof(text) : 10.0;
 }
 
 // Turns each CR LF of standard output into LF. A LF without a CR before it is a fault of the
@@ -125,361 +158,23 @@ void drop_carriage_returns(Outcome* outcome) {
     outcome->out = lines;
 }
 
-// Runs argv in directory dir with standard input closed, collecting both outputs.
-Outcome run_command(const std::vector<std::string>& argv, const std::string& dir, double timeout) {
-    int out_pipe[2], err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
-        std::perror("pipe");
-        std::exit(2);
-    }
-    pid_t child = fork();
-    if (child == 0) {
-        int null_in = open("/dev/null", O_RDONLY);
-        dup2(null_in, 0);
-        dup2(out_pipe[1], 1);
-        dup2(err_pipe[1], 2);
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        if (!dir.empty() && chdir(dir.c_str()) != 0) {
-            _exit(127);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    Outcome outcome;
-    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    int open_count = 2;
-    double deadline = now_seconds() + timeout;
-    char buffer[65536];
-    while (open_count > 0) {
-        double left = deadline - now_seconds();
-        if (left <= 0) {
-            outcome.timed_out = true;
-            kill(child, SIGKILL);
-            break;
-        }
-        if (poll(fds, 2, static_cast<int>(left * 1000) + 1) <= 0) {
-            continue;
-        }
-        for (int i = 0; i < 2; i++) {
-            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
-                ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-                if (n <= 0) {
-                    close(fds[i].fd);
-                    fds[i].fd = -1;
-                    open_count--;
-                } else {
-                    (i == 0 ? outcome.out : outcome.err).append(buffer, static_cast<size_t>(n));
-                }
-            }
-        }
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// A path that still names the same file from another folder.
+std::string absolute(const std::string& path) {
+    return path.find('/') == std::string::npos ? path : std::filesystem::absolute(path).string();
+}
+
+// Runs the program under test: nuv with args, behind the wrapper, with the expected line ends.
+Outcome run_nuv(const std::string& nuv, const std::vector<std::string>& args,
+                const std::string& dir) {
+    std::vector<std::string> command = wrapper_words();
+    command.push_back(absolute(nuv));
+    command.insert(command.end(), args.begin(), args.end());
+    Outcome got = run_command(command, dir, timeout_seconds());
     const char* line_ends = std::getenv("NUV_TEST_LINE_ENDS");
     if (line_ends != nullptr && std::strcmp(line_ends, "crlf") == 0) {
-        drop_carriage_returns(&outcome);
+        drop_carriage_returns(&got);
     }
-    return outcome;
-}
-
-// The expectation comments of one edition: "expect" or "expect-ko" lines.
-Expectation inline_expectation(const std::string& source, const std::string& kind,
-                               const std::string& error_prefix) {
-    Expectation e;
-    for (std::string line : split_lines(source)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        size_t hash = line.find('#');
-        while (hash != std::string::npos) {
-            size_t p = line.find_first_not_of(" \t", hash + 1);
-            if (p != std::string::npos && line.compare(p, 6, "expect") == 0) {
-                break;
-            }
-            hash = line.find('#', hash + 1);
-        }
-        if (hash == std::string::npos) {
-            continue;
-        }
-        std::string rest = line.substr(line.find_first_not_of(" \t", hash + 1));
-        if (rest.rfind("expect-nothing", 0) == 0) {
-            e.found = true;
-            continue;
-        }
-        std::string plain = kind + ":", error = kind + " error:";
-        std::string text;
-        bool is_error = false;
-        if (rest.rfind(plain, 0) == 0) {
-            text = rest.substr(plain.size());
-        } else if (rest.rfind(error, 0) == 0) {
-            text = rest.substr(error.size());
-            is_error = true;
-        } else {
-            continue;
-        }
-        if (!text.empty() && text[0] == ' ') {
-            text.erase(0, 1);
-        }
-        e.found = true;
-        if (is_error) {
-            e.error_index = static_cast<int>(e.lines.size());
-            e.error_text = text;
-        }
-        e.lines.push_back(is_error ? error_prefix + text : text);
-    }
-    return e;
-}
-
-// The expectation in the file NAME (NAME.out or NAME.out-ko) beside a program.
-bool sidecar_expectation(const std::string& name, const std::string& error_prefix, Expectation* e) {
-    bool ok = false;
-    std::string text = read_file(name, &ok);
-    if (!ok) {
-        return false;
-    }
-    e->found = true;
-    e->lines = split_lines(text);
-    if (!e->lines.empty() && e->lines.back().rfind(error_prefix, 0) == 0) {
-        e->error_index = static_cast<int>(e->lines.size()) - 1;
-        e->error_text = e->lines.back().substr(error_prefix.size());
-    }
-    return true;
-}
-
-// Runs a catalogue listing program: every message format, then the usage line and the error
-// prefix, one a line.
-bool load_catalogue(const std::string& tool, Catalogue* catalogue, std::string* problem) {
-    Outcome got = run_command({tool}, "", 10.0);
-    std::vector<std::string> lines = split_lines(got.out);
-    if (got.status != 0 || lines.size() < 3) {
-        *problem = "the catalogue listing " + tool + " failed";
-        return false;
-    }
-    catalogue->error_prefix = lines.back();
-    catalogue->messages.assign(lines.begin(), lines.end() - 2);
-    return true;
-}
-
-// A placeholder of a catalogue format at format[at] ('%'): "%s", "%.Ns", "%d", "%ld" or "%c".
-// Returns its conversion letter and sets *end past it and *bound to the byte bound of "%.Ns".
-char placeholder_at(const std::string& format, size_t at, size_t* end, size_t* bound) {
-    size_t i = at + 1;
-    *bound = std::string::npos;
-    if (i < format.size() && format[i] == '.') {
-        *bound = 0;
-        for (i++; i < format.size() && format[i] >= '0' && format[i] <= '9'; i++) {
-            *bound = *bound * 10 + static_cast<size_t>(format[i] - '0');
-        }
-    }
-    if (i < format.size() && format[i] == 'l') {
-        i++;
-    }
-    *end = i + 1;
-    return i < format.size() ? format[i] : '\0';
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Collects in *ways every way in which text[t..] matches format[f..], each placeholder standing
-// for any text of its kind: a "%s" for any bytes, a "%d" or "%ld" for a whole number, a "%c"
-// for one byte. A way is the list of texts in place of the placeholders, in order.
-void match_format(const std::string& format, size_t f, const std::string& text, size_t t,
-                  std::vector<std::string>* args, std::vector<std::vector<std::string>>* ways) {
-    if (f == format.size()) {
-        if (t == text.size()) {
-            ways->push_back(*args);
-        }
-        return;
-    }
-    if (format[f] != '%') {
-        if (t < text.size() && text[t] == format[f]) {
-            match_format(format, f + 1, text, t + 1, args, ways);
-        }
-        return;
-    }
-    size_t next = 0, bound = 0;
-    char conversion = placeholder_at(format, f, &next, &bound);
-    size_t last = text.size(); // the furthest end of the text in place of the placeholder
-    if (conversion == 's' && bound != std::string::npos && t + bound < last) {
-        last = t + bound;
-    } else if (conversion == 'c') {
-        last = t + 1 <= text.size() ? t + 1 : t;
-    } else if (conversion == 'd') {
-        size_t digits = t < text.size() && text[t] == '-' ? t + 1 : t;
-        while (digits < text.size() && is_digit(text[digits])) {
-            digits++;
-        }
-        last = digits;
-    }
-    for (size_t end = t; end <= last; end++) {
-        std::string arg = text.substr(t, end - t);
-        bool fits = conversion == 's' || (conversion == 'c' && arg.size() == 1) ||
-                    (conversion == 'd' && !arg.empty() && is_digit(arg.back()));
-        if (fits) {
-            args->push_back(arg);
-            match_format(format, next, text, end, args, ways);
-            args->pop_back();
-        }
-    }
-}
-
-// The format with its placeholders replaced by args in order; false when the counts differ.
-bool fill_format(const std::string& format, const std::vector<std::string>& args,
-                 std::string* out) {
-    size_t used = 0;
-    for (size_t f = 0; f < format.size();) {
-        if (format[f] != '%') {
-            out->push_back(format[f++]);
-            continue;
-        }
-        if (used == args.size()) {
-            return false;
-        }
-        size_t bound = 0;
-        placeholder_at(format, f, &f, &bound);
-        out->append(args[used++]);
-    }
-    return used == args.size();
-}
-
-// The Korean error line that stands for an English error text ("FILE:LINE: MESSAGE" or
-// "FILE: MESSAGE"): the English message is looked up in the English catalogue with its
-// placeholders as wildcards, and the texts found in their place are filled into the Korean
-// message of the same entry, in the same order. The result must be the same whichever entry
-// and location matched; otherwise *problem says why there is none.
-bool derive_korean(const std::string& english, const Catalogue& en, const Catalogue& ko,
-                   std::string* korean, std::string* problem) {
-    std::set<std::string> results;
-    std::set<std::string> matched;
-    for (size_t p = english.find(": "); p != std::string::npos; p = english.find(": ", p + 1)) {
-        std::string location = english.substr(0, p + 2), message = english.substr(p + 2);
-        for (size_t i = 0; i < en.messages.size() && i < ko.messages.size(); i++) {
-            std::vector<std::string> args;
-            std::vector<std::vector<std::string>> ways;
-            match_format(en.messages[i], 0, message, 0, &args, &ways);
-            for (const std::vector<std::string>& way : ways) {
-                std::string text = location;
-                if (!fill_format(ko.messages[i], way, &text)) {
-                    *problem = "the Korean catalogue entry \"" + ko.messages[i] +
-                               "\" does not have the placeholders of \"" + en.messages[i] + "\"";
-                    return false;
-                }
-                results.insert(ko.error_prefix + text.substr(0, error_text_bound));
-                matched.insert("\"" + en.messages[i] + "\"");
-            }
-        }
-    }
-    if (results.size() == 1) {
-        *korean = *results.begin();
-        return true;
-    }
-    if (results.empty()) {
-        *problem = "no message of the English catalogue matches it";
-    } else {
-        *problem = "it matches the catalogue in several ways:";
-        for (const std::string& m : matched) {
-            *problem += " " + m;
-        }
-    }
-    return false;
-}
-
-// The row named name of a table. A row starts with "case NAME: LINE", "case NAME:" or
-// "file NAME:" at the left margin and runs to the next such line; its lines are the program's,
-// under the header "app t:" (with LINE as the first line of the body) for a case, and as the
-// whole file for a file row. Blank lines that end a row are left out.
-Row table_row(const std::string& table, const std::string& name) {
-    Row row;
-    bool ok = false;
-    std::string text = read_file(table, &ok);
-    if (!ok) {
-        row.problem = "cannot read the table";
-        return row;
-    }
-    if (!text.empty() && text.back() != '\n') {
-        text += '\n'; // the last row ends with the table
-    }
-    std::vector<std::string> lines = split_lines(text);
-    int count = 0;
-    bool inside = false;
-    std::vector<std::string> program;
-    for (size_t number = 1; number <= lines.size(); number++) {
-        const std::string& line = lines[number - 1];
-        bool is_case = line.rfind("case ", 0) == 0, is_file = line.rfind("file ", 0) == 0;
-        if (is_case || is_file) {
-            size_t colon = line.find(':');
-            std::string row_name = line.substr(5, colon == std::string::npos ? 0 : colon - 5);
-            if (row_name.empty() ||
-                row_name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                           "abcdefghijklmnopqrstuvwxyz"
-                                           "0123456789_") != std::string::npos) {
-                row.problem = "line " + std::to_string(number) +
-                              ": a row's name is letters, digits and _, followed by a colon";
-                return row;
-            }
-            inside = row_name == name;
-            if (inside) {
-                count++;
-                program.clear();
-                if (is_case) {
-                    program.push_back("app t:");
-                    size_t first = line.find_first_not_of(' ', colon + 1);
-                    if (first != std::string::npos) {
-                        program.push_back("    " + line.substr(first));
-                    }
-                }
-            }
-            continue;
-        }
-        if (inside) {
-            program.push_back(line);
-        }
-    }
-    while (!program.empty() && program.back().find_first_not_of(" \t\r") == std::string::npos) {
-        program.pop_back();
-    }
-    if (count != 1) {
-        row.problem = count == 0 ? "no row named " + name : "more than one row named " + name;
-    }
-    for (const std::string& line : program) {
-        row.program += line + "\n";
-    }
-    return row;
-}
-
-// Writes text as the file t.nuv in a new folder of its own; returns the file's path.
-std::string write_row_file(const std::string& text) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/nuv-row-XXXXXX";
-    std::vector<char> folder(pattern.begin(), pattern.end());
-    folder.push_back('\0');
-    if (mkdtemp(folder.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(2);
-    }
-    std::string path = std::string(folder.data()) + "/t.nuv";
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (!out.flush()) {
-        std::perror(path.c_str());
-        std::exit(2);
-    }
-    return path;
-}
-
-void remove_row_file(const std::string& path) {
-    std::remove(path.c_str());
-    rmdir(path.substr(0, path.rfind('/')).c_str());
+    return got;
 }
 
 int report(const std::string& what, const std::vector<std::string>& expected, const Outcome& got,
@@ -508,154 +203,188 @@ int report(const std::string& what, const std::vector<std::string>& expected, co
     return 1;
 }
 
-// The programs that list the English and the Korean catalogue, if given.
-struct Listings {
-    std::string en_tool, ko_tool; // the catalogue listing programs, or empty
-};
-
-// The Korean expectation of a test. Written Korean lines (explicit) are taken as they are, but
-// their error line must also agree with the one derived from the English error line wherever
-// that can be derived. Without them the English lines stand, with the error line derived.
-bool korean_expectation(const Expectation& english, const Expectation& written,
-                        const Listings& tools, Expectation* result, std::string* problem) {
-    *result = written.found ? written : english;
-    if (english.error_index < 0) {
-        if (!written.found || written.error_index < 0) {
-            return true;
-        }
-        *problem = "the Korean lines expect an error but the English lines do not";
-        return false;
-    }
-    if (tools.en_tool.empty() || tools.ko_tool.empty()) {
-        if (written.found) {
-            return true;
-        }
-        *problem = "an error is expected: the Korean line needs the catalogue listings "
-                   "(--messages EN KO) or an expect-ko line";
-        return false;
-    }
-    Catalogue en, ko;
-    if (!load_catalogue(tools.en_tool, &en, problem) ||
-        !load_catalogue(tools.ko_tool, &ko, problem)) {
-        return false;
-    }
-    std::string derived;
-    if (!derive_korean(english.error_text, en, ko, &derived, problem)) {
-        if (written.found) {
-            return true; // a message the catalogue cannot explain, such as a cut one
-        }
-        *problem = "cannot derive the Korean error line from \"" + english.error_text +
-                   "\": " + *problem + "; write an expect-ko line";
-        return false;
-    }
-    if (!written.found) {
-        result->lines[static_cast<size_t>(english.error_index)] = derived;
-        return true;
-    }
-    if (written.error_index < 0 ||
-        written.lines[static_cast<size_t>(written.error_index)] != derived) {
-        *problem = "the written Korean error line differs from the one derived from the "
-                   "English line: " +
-                   derived;
+// Writes a row's program as folder/t.nuv; false when it cannot.
+bool write_program(const std::string& folder, const std::string& text) {
+    std::string path = folder + "/t.nuv";
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out.flush()) {
+        std::perror(path.c_str());
         return false;
     }
     return true;
 }
 
-// Runs the program at path (the test program itself, or a table row written out) and compares
-// its output with the expectation of the edition; what names the test in messages.
-int check_program(const std::string& program, const std::string& path, const std::string& source,
-                  const std::string& what, const std::string& edition, const Listings& tools,
-                  std::vector<std::string> command, double timeout) {
-    bool is_row = path != program;
-    Expectation english, written;
-    std::string base = program.substr(0, program.size() - 4); // without ".nuv"
-    bool sidecar = !is_row && sidecar_expectation(base + ".out", "error ", &english);
-    if (sidecar && edition == "ko") {
-        sidecar_expectation(base + ".out-ko", "에러 ", &written);
+// A new folder of its own for a row's program.
+std::string make_row_folder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/nuv-row-XXXXXX";
+    std::vector<char> folder(pattern.begin(), pattern.end());
+    folder.push_back('\0');
+    if (mkdtemp(folder.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(2);
     }
-    if (!sidecar) {
-        english = inline_expectation(source, "expect", "error ");
-        if (edition == "ko") {
-            written = inline_expectation(source, "expect-ko", "에러 ");
+    return folder.data();
+}
+
+// Runs a test with nuv and compares. A row is written out as a program of its own in a folder
+// of its own; a program is run where it is, from elsewhere than its folder, so that modules are
+// found through the program's own path.
+int run_test(const std::string& nuv, const std::string& edition, const std::string& test_text,
+             Listings* listings) {
+    TestId test = parse_test_id(test_text);
+    TestSource source = read_test(test);
+    Expectation expectation;
+    std::string problem;
+    if (!expectation_of(source, edition, listings, &expectation, &problem)) {
+        std::printf("FAIL %s: %s\n", test_text.c_str(), problem.c_str());
+        return 1;
+    }
+    std::string path = std::filesystem::absolute(test.path).string(), folder;
+    if (!test.row.empty()) {
+        folder = make_row_folder();
+        path = folder + "/t.nuv";
+        if (!write_program(folder, source.text)) {
+            return 2;
         }
     }
-    Expectation expectation = english;
-    std::string problem;
-    if (edition == "ko" && !korean_expectation(english, written, tools, &expectation, &problem)) {
-        std::printf("FAIL %s: %s\n", what.c_str(), problem.c_str());
-        return 1;
+    Outcome got = run_nuv(nuv, {path}, "/");
+    int result = report(test_text, expectation.lines, got, expectation.error_index >= 0 ? 1 : 0);
+    if (result != 0 && !test.row.empty()) {
+        std::printf("  the row's program t.nuv:\n%s", source.text.c_str());
     }
-    if (!expectation.found) {
-        std::printf("FAIL %s: no expectation\n", what.c_str());
-        return 1;
-    }
-    command.push_back(path);
-    // Run from elsewhere than the program's folder, so that modules are found through the
-    // program's own path.
-    Outcome got = run_command(command, "/", timeout);
-    int result = report(what, expectation.lines, got, expectation.error_index >= 0 ? 1 : 0);
-    if (result != 0 && is_row) {
-        std::printf("  the row's program t.nuv:\n%s", source.c_str());
+    if (!folder.empty()) {
+        std::remove(path.c_str());
+        rmdir(folder.c_str());
     }
     return result;
+}
+
+// Runs nuv with args, which must print the edition's usage line and exit with status 1.
+int run_usage(const std::string& nuv, const std::string& edition,
+              const std::vector<std::string>& args, Listings* listings) {
+    std::string problem;
+    const Catalogue* catalogue_of_edition = catalogue(listings, edition, &problem);
+    if (catalogue_of_edition == nullptr) {
+        std::printf("FAIL usage: %s\n", problem.c_str());
+        return 1;
+    }
+    return report("usage", {catalogue_of_edition->usage}, run_nuv(nuv, args, ""), 1);
+}
+
+// The tests under the folders; false after saying why they cannot be listed.
+bool tests_under(const std::vector<std::string>& folders, std::vector<TestId>* tests) {
+    std::string problem;
+    for (const std::string& folder : folders) {
+        if (!list_tests(folder, tests, &problem)) {
+            std::fprintf(stderr, "nuv_test_runner: %s\n", problem.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The numbers that the case counter adds up, after a test's name.
+bool print_counts(const TestId& test, Listings* listings) {
+    std::string problem;
+    const Catalogue* en = catalogue(listings, "en", &problem);
+    if (en == nullptr) {
+        std::fprintf(stderr, "nuv_test_runner: %s\n", problem.c_str());
+        return false;
+    }
+    Catalogue ko_lines_only;
+    Written written = written_expectations(read_test(test), *en, &ko_lines_only);
+    const Expectation& english = written.english;
+    std::printf("%s\t%zu\t%d\t%zu\n", test_id_text(test).c_str(),
+                english.lines.size() + static_cast<size_t>(english.nothing),
+                english.error_index >= 0 ? 1 : 0, written.korean.lines.size());
+    return true;
+}
+
+int list_command(const std::vector<std::string>& words, Listings* listings) {
+    bool counts = !words.empty() && words[0] == "--counts";
+    std::vector<std::string> folders(words.begin() + (counts ? 1 : 0), words.end());
+    std::vector<TestId> tests;
+    if (folders.empty()) {
+        return usage();
+    }
+    if (!tests_under(folders, &tests)) {
+        return 1;
+    }
+    for (const TestId& test : tests) {
+        if (!counts) {
+            std::printf("%s\n", test_id_text(test).c_str());
+        } else if (!print_counts(test, listings)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int expect_command(const std::vector<std::string>& words, Listings* listings) {
+    if (words.size() != 2 || (words[0] != "en" && words[0] != "ko")) {
+        return usage();
+    }
+    TestId test = parse_test_id(words[1]);
+    Expectation expectation;
+    std::string problem;
+    if (!expectation_of(read_test(test), words[0], listings, &expectation, &problem)) {
+        std::fprintf(stderr, "nuv_test_runner: %s: %s\n", words[1].c_str(), problem.c_str());
+        return 1;
+    }
+    for (const std::string& line : expectation.lines) {
+        std::printf("%s\n", line.c_str());
+    }
+    return 0;
+}
+
+int write_row_command(const std::vector<std::string>& words) {
+    if (words.size() != 2) {
+        return usage();
+    }
+    TestId test = parse_test_id(words[0]);
+    TestSource source = read_test(test);
+    if (test.row.empty() || !source.problem.empty()) {
+        std::fprintf(stderr, "nuv_test_runner: %s: %s\n", words[0].c_str(),
+                     test.row.empty() ? "not a table row" : source.problem.c_str());
+        return 1;
+    }
+    return write_program(words[1], source.text) ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Listings tools;
-    int first = 1;
-    if (argc > 3 && std::strcmp(argv[1], "--messages") == 0) {
-        tools.en_tool = argv[2];
-        tools.ko_tool = argv[3];
-        first = 4;
+    Arguments arguments = parse_arguments(argc, argv);
+    std::vector<std::string>& words = arguments.words;
+    if (words.empty()) {
+        return usage();
     }
-    if (argc - first < 3) {
-        std::fprintf(stderr, "usage: nuv_test_runner [--messages EN KO] NUV EDITION "
-                             "PROGRAM | TABLE ROW | --usage [ARGS]\n");
-        return 2;
+    std::vector<std::string> rest(words.begin() + 1, words.end());
+    if (words[0] == "list") {
+        return list_command(rest, &arguments.listings);
     }
-    std::string nuv = argv[first], edition = argv[first + 1], program = argv[first + 2];
-    const char* timeout_text = std::getenv("NUV_TEST_TIMEOUT");
-    double timeout = timeout_text != nullptr ? std::atof(timeout_text) : 10.0;
-    std::vector<std::string> command = wrapper_words();
-    command.push_back(nuv);
-
-    if (program == "--usage") {
-        for (int i = first + 3; i < argc; i++) {
-            command.push_back(argv[i]);
+    if (words[0] == "expect") {
+        return expect_command(rest, &arguments.listings);
+    }
+    if (words[0] == "write-row") {
+        return write_row_command(rest);
+    }
+    if (words[0] == "ctest") {
+        CtestScript script;
+        if (!parse_ctest_script(rest, &script)) {
+            return usage();
         }
-        std::string usage =
-            edition == "ko" ? "사용법: nuv 파일이름.nuv" : "usage: nuv FILENAME.nuv";
-        Outcome got = run_command(command, "", timeout);
-        if (got.out != usage + "\n") {
-            std::printf("FAIL usage: got [%s]\n", got.out.c_str());
-            return 1;
-        }
-        return report("usage", {usage}, got, 1);
+        return write_ctest_script(script) ? 0 : 1;
     }
-
-    // A table row is written out as a program of its own; a program is run where it is.
-    std::string what = program, path = program, source;
-    bool is_row = argc - first > 3;
-    if (is_row) {
-        std::string name = argv[first + 3];
-        what = program + ":" + name;
-        Row row = table_row(program, name);
-        if (!row.problem.empty()) {
-            std::printf("FAIL %s: %s\n", what.c_str(), row.problem.c_str());
-            return 1;
-        }
-        source = row.program;
-        path = write_row_file(source);
-    } else {
-        bool ok = false;
-        source = read_file(program, &ok);
+    if (words.size() >= 3 && words[2] == "--usage") {
+        std::vector<std::string> args(words.begin() + 3, words.end());
+        return run_usage(words[0], words[1], args, &arguments.listings);
     }
-    int result = check_program(program, path, source, what, edition, tools, command, timeout);
-    if (is_row) {
-        remove_row_file(path);
+    if (words.size() != 3) {
+        return usage();
     }
-    return result;
+    return run_test(words[0], words[1], words[2], &arguments.listings);
 }

@@ -9,10 +9,14 @@
 # - in a console (Wine's, on a pseudo-terminal), UTF-8 output shows as the characters it spells,
 #   the screen is cleared, and the console's output code page is set back after a run and after
 #   the usage text.
-# Usage: console.sh WINE WINDOWS_BUILD (the cross build, made with NUV_TESTS=ON)
+# Usage: console.sh WINE WINDOWS_BUILD MESSAGES_EN MESSAGES_KO
+# (the cross build, made with NUV_TESTS=ON, and the catalogue listings of the Linux build, which
+# give the messages to look for)
 set -u
 wine=$1
 build=$2
+messages_en=$3
+messages_ko=$4
 programs=$build/tests/windows/programs
 fake=$programs/nuv_fake_command_processor.exe
 code_page=$programs/nuv_console_code_page.exe
@@ -50,6 +54,10 @@ in_console() {
 
 for edition in en ko; do
     nuv=$build/$edition/nuv.exe
+    messages=$messages_en
+    [ "$edition" = ko ] && messages=$messages_ko
+    cannot_open=$("$messages" cannot_open_file) && usage=$("$messages" usage) ||
+        { fail "cannot read the catalogue listing $messages"; break; }
     [ -f "$fake" ] || { fail "$fake is missing: build the cross build with -DNUV_TESTS=ON"; break; }
 
     # The command processor is the one COMSPEC names; cmd sets it for the one run.
@@ -87,7 +95,7 @@ for edition in en ko; do
         [ "$status" = 1 ] && [ "$lines" = 1 ] ||
             fail "$edition $name: exit status $status (124: it waited), output [$(cat "$work/out")]"
     done
-    tr -d '\r' <"$work/out" | grep -q ": cannot open the file\|: 파일을 열 수 없습니다" ||
+    tr -d '\r' <"$work/out" | grep -qF ": $cannot_open" ||
         fail "$edition folder: [$(cat "$work/out")]"
 
     in_console "$(winepath -w "$code_page") & $(winepath -w "$nuv") $(winepath -w "$work/console.nuv") & $(winepath -w "$code_page") & $(winepath -w "$nuv") & $(winepath -w "$code_page")"
@@ -96,7 +104,7 @@ for edition in en ko; do
     [ "$pages" = 3 ] && [ "$distinct" = 1 ] ||
         fail "$edition console: the code page changed: $(grep "^output code page" "$work/out.text" | tr '\n' ' ')"
     grep -qx "héllo 한글" "$work/out.text" || fail "$edition console: UTF-8 not shown as such: $(head -c 300 "$work/out.text")"
-    grep -q "usage: nuv\|사용법: nuv" "$work/out.text" || fail "$edition console: no usage text"
+    grep -qF "$usage" "$work/out.text" || fail "$edition console: no usage text"
     # The clearing homes the cursor between the two lines.
     tr -d '\r\n' <"$work/out" | grep -q "한글.*"$'\x1b'"\[H.*after" || fail "$edition console: the screen was not cleared"
 done

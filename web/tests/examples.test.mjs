@@ -7,15 +7,16 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { launch } from './browser.mjs';
-import { expectedOutput } from './expected.mjs';
+import { expectedOutput, listTests } from './expected.mjs';
 import { findExamples, REPO_ROOT } from '../scripts/examples.mjs';
 import { openPlayground, runAndWait, runTranscript, paneLines, setEditorText } from './page.mjs';
 
 const examples = findExamples();
 const regressionDir = path.join(REPO_ROOT, 'tests/lang/regression');
-const regressions = fs.readdirSync(regressionDir)
-  .filter((name) => name.endsWith('.nuv') && /#[ \t]*expect/.test(fs.readFileSync(path.join(regressionDir, name), 'utf8')))
-  .sort();
+// The programs of one file there, as the test runner lists them (table rows left out).
+const regressions = listTests(regressionDir)
+  .filter((test) => test.endsWith('.nuv') && path.dirname(test) === regressionDir)
+  .map((test) => path.basename(test));
 
 let browser;
 before(async () => {
