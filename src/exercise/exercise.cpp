@@ -5,6 +5,7 @@
 #include "exercise/exercise.h"
 
 #include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -85,10 +86,13 @@ std::string trim_spaces(const std::string& text) {
     return text.substr(start, text.find_last_not_of(' ') - start + 1);
 }
 
+// The words that start sections, in SectionKind order.
+const char* const SECTION_WORDS[] = {"title", "task", "start", "solution", "expected"};
+static_assert(std::size(SECTION_WORDS) == SECTION_EXPECTED + 1, "a word for each section kind");
+
 bool kind_of(const std::string& word, SectionKind* kind) {
-    const char* const names[] = {"title", "task", "start", "solution", "expected"};
-    for (int32_t i = 0; i < 5; i++) {
-        if (word == names[i]) {
+    for (size_t i = 0; i < std::size(SECTION_WORDS); i++) {
+        if (word == SECTION_WORDS[i]) {
             *kind = static_cast<SectionKind>(i);
             return true;
         }
