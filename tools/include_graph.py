@@ -21,6 +21,9 @@ LAYERS = [
     # expressions, load modules and fire triggers.
     ["eval", "exec"],
     ["api"],
+    # The exercise format and the comparison of a program's output with it, for the exercise
+    # checker; apart from the interpreter, and worded through the catalogue above.
+    ["exercise"],
     ["catalogue"],
     ["host"],
 ]

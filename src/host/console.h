@@ -28,6 +28,11 @@ bool console_clear_screen();
 // this system take it; argc and argv are main's.
 const char* console_program_path(int argc, char** argv);
 
+// The text of command-line argument index (1 to argc - 1), as the file functions of this system
+// take it (UTF-8 on Windows, the bytes as given elsewhere); argc and argv are main's. The text
+// lives as long as the process.
+const char* console_argument(int argc, char** argv, int index);
+
 // What a run thread is given and gives back.
 struct RunRequest {
     const char* path; // the app file as given on the command line

@@ -46,6 +46,8 @@ void console_end(uint32_t) {}
 // File names are bytes here, and the argument is passed on as the process received it.
 const char* console_program_path(int, char** argv) { return argv[1]; }
 
+const char* console_argument(int, char** argv, int index) { return argv[index]; }
+
 // Writes the pieces to standard output whole. A write cut short goes on where it stopped, and
 // when standard output is a non-blocking pipe or terminal that is full, it waits until it can
 // take more. Returns false when a write fails for any other reason.

@@ -67,6 +67,27 @@ const char* console_program_path(int, char** argv) {
     return path != nullptr ? path : argv[1];
 }
 
+// Like console_program_path, for any argument: taken from the UTF-16 command line and passed on
+// as UTF-8, or as the narrow argv holds it when the command line cannot be read.
+const char* console_argument(int, char** argv, int index) {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments == nullptr) {
+        return argv[index];
+    }
+    char* text = nullptr;
+    if (index < count) {
+        int bytes =
+            WideCharToMultiByte(CP_UTF8, 0, arguments[index], -1, nullptr, 0, nullptr, nullptr);
+        text = bytes > 0 ? static_cast<char*>(std::malloc(static_cast<size_t>(bytes))) : nullptr;
+        if (text != nullptr) {
+            WideCharToMultiByte(CP_UTF8, 0, arguments[index], -1, text, bytes, nullptr, nullptr);
+        }
+    }
+    LocalFree(arguments);
+    return text != nullptr ? text : argv[index];
+}
+
 // Writes the buffered bytes to standard output whole; false when it cannot take them.
 static bool flush_output(OutputBuffer* buffer) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and uses it as a learner would: with the prefix's bin on
 # the PATH, runs an installed example with nuv (English) and a Korean one with nuv-ko from the
-# examples' own folder, and checks that the manual pages and documents are in place.
+# examples' own folder, checks an installed exercise with nuv-exercise and nuv-ko-exercise, and
+# checks that the manual pages and documents are in place.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR MESSAGES_KO
 #
@@ -26,11 +27,11 @@ if ! cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1; th
   exit 1
 fi
 
-for file in bin/nuv bin/nuv-ko; do
+for file in bin/nuv bin/nuv-ko bin/nuv-exercise bin/nuv-ko-exercise; do
   [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
 done
 for file in share/man/man1/nuv.1 share/man/man1/nuv-ko.1 share/doc/nuv/README.md \
-  share/doc/nuv/docs/guide.md share/doc/nuv/docs/guide.ko.md share/doc/nuv/docs/errors.md \
+  share/doc/nuv/README.ko.md share/doc/nuv/exercises/README.md share/doc/nuv/docs/guide.md share/doc/nuv/docs/guide.ko.md share/doc/nuv/docs/errors.md \
   share/doc/nuv/docs/errors.ko.md; do
   [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
@@ -52,6 +53,18 @@ run "$examples" "$source/examples/hello.out" nuv hello.nuv
 run "$examples/ko" "$source/examples/ko/hello.out" nuv-ko hello.nuv
 run "$examples/shop" "$source/examples/shop/shop.out" nuv shop.nuv
 
+# The installed exercise checkers run the model solutions of an installed exercise, each in its
+# own language.
+exercises="$prefix/share/doc/nuv/exercises"
+for checker in nuv-exercise nuv-ko-exercise; do
+  got="$(cd "$exercises" && PATH="$prefix/bin:$PATH" "$checker" 02_hello.exercise </dev/null 2>&1)"
+  case "$checker:$got" in
+    nuv-exercise:*"The model solution (ko) passes.") ;;
+    nuv-ko-exercise:*"모범 답안(ko)이 통과합니다.") ;;
+    *) fail "$checker 02_hello.exercise printed: $got" ;;
+  esac
+done
+
 # The Korean edition speaks Korean: its usage line.
 usage="$(PATH="$prefix/bin:$PATH" nuv-ko 2>&1)"
 [ "$usage" = "$korean_usage" ] || fail "nuv-ko without a file printed: $usage"
@@ -65,6 +78,6 @@ if command -v groff >/dev/null; then
 fi
 
 if [ "$failures" -eq 0 ]; then
-  echo "installed into a fresh prefix: nuv and nuv-ko run, manual pages and documents in place"
+  echo "installed into a fresh prefix: nuv, nuv-ko and their exercise checkers run, manual pages and documents in place"
 fi
 exit $((failures > 0))

@@ -28,9 +28,10 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The README, the guides and error references and the examples, as paths below the README's folder.
+# The READMEs, the guides and error references, the examples and the exercises, as paths below
+# the README's folder.
 documents() {
-  (cd "$source" && find README.md docs/*.md examples -type f) | sort
+  (cd "$source" && find README.md README.ko.md docs/*.md examples exercises -type f) | sort
 }
 
 # expect_files DIR PATH...: DIR holds exactly these files.
@@ -50,7 +51,7 @@ check_documents() {
   while read -r file; do
     cmp -s "$source/$file" "$dir/$file" || fail "$file is not in the package as it is in the sources"
   done < <(documents)
-  for file in "$dir"/README.md "$dir"/docs/*.md; do
+  for file in "$dir"/README.md "$dir"/README.ko.md "$dir"/docs/*.md "$dir"/exercises/README.md; do
     while read -r target; do
       [ -e "$(dirname "$file")/$target" ] || fail "${file#"$dir"/} links to $target, which is not in the package"
     done < <(grep -oE '\]\([^)#]+' "$file" | cut -c3- | grep -vE '^[a-z]+:|^(web|editors)/|^CONTRIBUTING\.md$')
@@ -76,7 +77,8 @@ linux() {
   cpack_one "$build/CPackConfig.cmake" TGZ "$name.tar.gz" || return
   mkdir "$work/tgz" && tar xzf "$work/$name.tar.gz" -C "$work/tgz"
   local top="$work/tgz/$name"
-  local files=(bin/nuv bin/nuv-ko share/man/man1/nuv.1 share/man/man1/nuv-ko.1)
+  local files=(bin/nuv bin/nuv-ko bin/nuv-exercise bin/nuv-ko-exercise share/man/man1/nuv.1
+    share/man/man1/nuv-ko.1)
   while read -r file; do files+=("share/doc/nuv/$file"); done < <(documents)
   expect_files "$top" "${files[@]}"
   check_documents "$top/share/doc/nuv"
@@ -116,11 +118,11 @@ windows() {
   fi
   cpack_one "$cross/CPackConfig.cmake" ZIP "$name.zip" || return
   mkdir "$work/zip" && (cd "$work/zip" && cmake -E tar xf "../$name.zip")
-  local top="$work/zip" files=(nuv.exe nuv-ko.exe)
+  local top="$work/zip" files=(nuv.exe nuv-ko.exe nuv-exercise.exe nuv-ko-exercise.exe)
   while read -r file; do files+=("$file"); done < <(documents)
   expect_files "$top" "${files[@]}"
   check_documents "$top"
-  for exe in nuv.exe nuv-ko.exe; do
+  for exe in "${files[@]:0:4}"; do
     dlls="$(x86_64-w64-mingw32-objdump -p "$top/$exe" | sed -n 's/^\s*DLL Name: //p')"
     others="$(grep -viE '^(kernel32|msvcrt|ucrtbase|user32|advapi32|shell32|ws2_32|api-ms-win-.*)\.dll$' <<<"$dlls")"
     [ -n "$dlls" ] && [ -z "$others" ] ||
