@@ -2,8 +2,9 @@
 // nuv-ko.js, each with its .wasm and its worker script), writes a program's files into the
 // module's in-memory file system and runs the app there. The run takes place on a thread of the
 // module's own (a Web Worker sharing its memory): the page stays free while a program computes or
-// waits, and stop() sets the module's stop flag from the page's thread, which the run sees at
-// its next loop test, wait slice or init call.
+// waits, and a stop sets the module's stop flag from the page's thread, which the run sees at its
+// next loop test, wait slice or init call. Each run reports its output to the handlers it was
+// started with and says how it ended through a promise.
 
 // Kinds of the records that the module's host queues for the page.
 const RECORD_LINE = 0;
@@ -19,6 +20,11 @@ const LOAD_TIMEOUT_MS = 60000;
 
 const FACTORIES = { en: 'createNuvEn', ko: 'createNuvKo' };
 
+// How a run ended, as Run.ended reports it.
+export const FINISHED = 'finished';
+export const FAILED = 'failed';
+export const STOPPED = 'stopped';
+
 export class PageError extends Error {
   // key names the text of texts.js that explains the problem; values fill it.
   constructor(key, values = {}) {
@@ -30,7 +36,7 @@ export class PageError extends Error {
 
 const decoder = new TextDecoder();
 
-// Per edition: {promise, module, handlers} once loading has started.
+// Per edition: {promise, module, run} once loading has started; run is the run in progress.
 const editions = {};
 
 function loadScript(url) {
@@ -47,8 +53,14 @@ function withTimeout(promise, ms, what) {
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`${what} took longer than ${ms / 1000} s`)), ms);
     promise.then(
-      (value) => { clearTimeout(timer); resolve(value); },
-      (error) => { clearTimeout(timer); reject(error); },
+      (value) => {
+        clearTimeout(timer);
+        resolve(value);
+      },
+      (error) => {
+        clearTimeout(timer);
+        reject(error);
+      },
     );
   });
 }
@@ -56,6 +68,48 @@ function withTimeout(promise, ms, what) {
 function describe(error) {
   if (error instanceof Error) return error.message;
   return String(error);
+}
+
+// A run of a program in an edition's module. ended resolves once, with {how, fault}: how is
+// FINISHED, FAILED or STOPPED, fault a PageError when the module itself failed (else null).
+class Run {
+  #entry;
+  #handlers;
+  #stopAsked = false;
+  #resolveEnd;
+
+  constructor(entry, handlers) {
+    this.#entry = entry;
+    this.#handlers = handlers;
+    this.errorPrefix = entry.module.errorPrefix;
+    this.ended = new Promise((resolve) => {
+      this.#resolveEnd = resolve;
+    });
+  }
+
+  // Asks the run to stop; it ends with the error "stopped" at the line where it was.
+  stop() {
+    if (this.#stopAsked || this.#entry.run !== this) return;
+    this.#stopAsked = true;
+    this.#entry.module._request_stop();
+  }
+
+  // Hands one record of the module's output to the run's handlers.
+  deliver(kind, text) {
+    if (kind === RECORD_LINE) this.#handlers.line(text);
+    else if (kind === RECORD_ERROR) this.#handlers.error(text);
+    else if (kind === RECORD_CLEAR) this.#handlers.clear();
+    else if (kind === RECORD_RUN_ENDED) {
+      // A failed run that was asked to stop ended with "stopped".
+      this.end(text === '0' ? FINISHED : this.#stopAsked ? STOPPED : FAILED);
+    }
+  }
+
+  end(how, fault = null) {
+    if (this.#entry.run !== this) return;
+    this.#entry.run = null;
+    this.#resolveEnd({ how, fault });
+  }
 }
 
 // Takes the queued output once per frame that the page paints (every 50 ms when the page is
@@ -72,7 +126,7 @@ function scheduleTakeOutput(entry) {
   else requestAnimationFrame(take);
 }
 
-// Hands every queued record of the edition's module to the handlers of the run in progress.
+// Hands every queued record of the edition's module to the run in progress.
 function takeOutput(entry) {
   const module = entry.module;
   if (module === null) return;
@@ -80,7 +134,6 @@ function takeOutput(entry) {
   if (size === 0) return;
   const start = module._web_output_data();
   const bytes = new Uint8Array(module.wasmMemory.buffer, start, size).slice();
-  const handlers = entry.handlers;
   let at = 0;
   while (at < bytes.length) {
     const kind = bytes[at];
@@ -88,34 +141,60 @@ function takeOutput(entry) {
     while (end < bytes.length && bytes[end] !== 0) end++;
     const text = decoder.decode(bytes.subarray(at + 1, end));
     at = end + 1;
-    if (handlers === null) continue;
-    if (kind === RECORD_LINE) handlers.line(text);
-    else if (kind === RECORD_ERROR) handlers.error(text);
-    else if (kind === RECORD_CLEAR) handlers.clear();
-    else if (kind === RECORD_RUN_ENDED) {
-      entry.handlers = null;
-      handlers.ended(text === '0' ? 0 : 1);
-    }
+    entry.run?.deliver(kind, text);
   }
 }
 
 // Forgets a module that failed, so that the next run loads it anew, and ends its run.
-function dropModule(edition, reason) {
-  const entry = editions[edition];
-  if (entry === undefined) return;
-  delete editions[edition];
-  const handlers = entry.handlers;
-  entry.handlers = null;
+function dropModule(edition, entry, reason) {
+  if (editions[edition] === entry) delete editions[edition];
   entry.module = null;
-  if (handlers !== null) handlers.crashed(reason);
+  entry.run?.end(FAILED, new PageError('crashed', { reason }));
 }
 
-// Loads the module of an edition once; later calls return the same promise. Rejects with a
-// PageError that says in words why the module cannot be used.
+// An edition whose module has loaded: start() runs a program in it.
+class Edition {
+  #entry;
+
+  constructor(entry) {
+    this.#entry = entry;
+    this.errorPrefix = entry.module.errorPrefix;
+  }
+
+  // Runs a program: files is [{name, text}], app the name of the file to start. handlers receive
+  // line(text), error(text) (the error line's text without the edition's prefix) and clear().
+  // Returns the Run. Throws a PageError when the run cannot start.
+  start(files, app, handlers) {
+    const entry = this.#entry;
+    const module = entry.module;
+    if (module === null) throw new PageError('crashed', { reason: 'the interpreter was unloaded' });
+    if (entry.run !== null) throw new PageError('startFailed', { reason: 'a run is already in progress' });
+    clearRunFolder(module.FS);
+    for (const file of files) module.FS.writeFile(`${RUN_FOLDER}/${file.name}`, file.text);
+    const run = new Run(entry, handlers);
+    entry.run = run;
+    let failed;
+    try {
+      failed = module.ccall('web_run', 'number', ['string'], [`${RUN_FOLDER}/${app}`]);
+    } catch (error) {
+      entry.run = null;
+      dropModule(entry.edition, entry, describe(error));
+      throw new PageError('crashed', { reason: describe(error) });
+    }
+    if (failed !== 0) {
+      entry.run = null;
+      throw new PageError('startFailed', { reason: 'no thread could be started for it' });
+    }
+    return run;
+  }
+}
+
+// Loads the module of an edition once; later calls return the same promise. Resolves to an
+// Edition; rejects with a PageError that says in words why the module cannot be used.
 export function loadEdition(edition) {
   const existing = editions[edition];
   if (existing !== undefined) return existing.promise;
-  const entry = { promise: null, module: null, handlers: null, takeScheduled: false };
+  const entry = { edition, promise: null, module: null, run: null, takeScheduled: false };
   editions[edition] = entry;
   entry.promise = (async () => {
     if (typeof Worker === 'undefined') throw new PageError('noWorkers');
@@ -126,16 +205,20 @@ export function loadEdition(edition) {
       if (typeof window[FACTORIES[edition]] !== 'function') await loadScript(file);
       const factory = window[FACTORIES[edition]];
       if (typeof factory !== 'function') throw new Error(`${file} does not define ${FACTORIES[edition]}`);
-      const module = await withTimeout(factory({
-        nuvOutputReady: () => scheduleTakeOutput(entry),
-        onAbort: (what) => dropModule(edition, describe(what)),
-        print: (text) => console.log(text),
-        printErr: (text) => console.warn(text),
-      }), LOAD_TIMEOUT_MS, `loading ${file}`);
+      const module = await withTimeout(
+        factory({
+          nuvOutputReady: () => scheduleTakeOutput(entry),
+          onAbort: (what) => dropModule(edition, entry, describe(what)),
+          print: (text) => console.log(text),
+          printErr: (text) => console.warn(text),
+        }),
+        LOAD_TIMEOUT_MS,
+        `loading ${file}`,
+      );
       module.FS.mkdir(RUN_FOLDER);
       module.errorPrefix = module.ccall('web_error_prefix', 'string', [], []);
       entry.module = module;
-      return module;
+      return new Edition(entry);
     } catch (error) {
       if (editions[edition] === entry) delete editions[edition];
       throw new PageError('moduleFailed', { file, reason: describe(error) });
@@ -148,43 +231,4 @@ function clearRunFolder(fs) {
   for (const name of fs.readdir(RUN_FOLDER)) {
     if (name !== '.' && name !== '..') fs.unlink(`${RUN_FOLDER}/${name}`);
   }
-}
-
-// Runs a program: files is [{name, text}], app the name of the file to start. handlers receive
-// line(text), error(text) (the error line's text without the edition's prefix), clear(),
-// ended(result) once at the end, or crashed(reason) when the module itself failed. Returns
-// the module's error prefix. Throws a PageError when the run cannot start.
-export async function startRun(edition, files, app, handlers) {
-  const module = await loadEdition(edition);
-  const entry = editions[edition];
-  if (entry.handlers !== null) throw new PageError('startFailed', { reason: 'a run is already in progress' });
-  clearRunFolder(module.FS);
-  for (const file of files) module.FS.writeFile(`${RUN_FOLDER}/${file.name}`, file.text);
-  entry.handlers = handlers;
-  let failed;
-  try {
-    failed = module.ccall('web_run', 'number', ['string'], [`${RUN_FOLDER}/${app}`]);
-  } catch (error) {
-    entry.handlers = null;
-    dropModule(edition, describe(error));
-    throw new PageError('crashed', { reason: describe(error) });
-  }
-  if (failed !== 0) {
-    entry.handlers = null;
-    throw new PageError('startFailed', { reason: 'no thread could be started for it' });
-  }
-  return module.errorPrefix;
-}
-
-// Asks the run in progress of the edition to stop; it ends with the error "stopped" at the line
-// where it was. Does nothing when no run is in progress.
-export function stopRun(edition) {
-  const entry = editions[edition];
-  if (entry === undefined || entry.module === null || entry.handlers === null) return;
-  entry.module._request_stop();
-}
-
-export function isRunning(edition) {
-  const entry = editions[edition];
-  return entry !== undefined && entry.handlers !== null;
 }

@@ -101,9 +101,19 @@ export function tokenizeLine(compiled, line) {
       stack.pop(); // the root has no end, so the stack never empties
     } else {
       const scopes = bestRule.name !== undefined ? [...context.scopes, bestRule.name] : context.scopes;
-      scopeMatch(perChar, best, scopes, bestRule.kind === 'match' ? bestRule.captures : bestRule.beginCaptures);
+      scopeMatch(
+        perChar,
+        best,
+        scopes,
+        bestRule.kind === 'match' ? bestRule.captures : bestRule.beginCaptures,
+      );
       if (bestRule.kind === 'begin') {
-        stack.push({ patterns: bestRule.patterns, scopes, end: bestRule.end, endCaptures: bestRule.endCaptures });
+        stack.push({
+          patterns: bestRule.patterns,
+          scopes,
+          end: bestRule.end,
+          endCaptures: bestRule.endCaptures,
+        });
       }
       if (end === best.index) {
         // An empty match would never move on: its character keeps the context's scopes.

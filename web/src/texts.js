@@ -26,7 +26,8 @@ export const TEXTS = {
     closeFile: 'Close {name}',
     confirmClose: 'Close {name}? Its text will be lost.',
     renamePrompt: 'New name for {name}:',
-    badFileName: 'A file name is letters, digits and _, starting with a letter, and ends in .nuv (for example game.nuv).',
+    badFileName:
+      'A file name is letters, digits and _, starting with a letter, and ends in .nuv (for example game.nuv).',
     duplicateFileName: 'There is already a file named {name}.',
     output: 'Output',
     clearOutput: 'Clear',
@@ -49,13 +50,17 @@ export const TEXTS = {
     dismiss: 'Dismiss',
     notIsolated:
       'Programs cannot run here: this page was served without the cross-origin isolation headers that a running program needs (Cross-Origin-Opener-Policy and Cross-Origin-Embedder-Policy). Serve it with web/serve.sh, or open it from a server that sends them.',
-    noWorkers: 'Programs cannot run in this browser: it lacks Web Workers or shared memory. A current browser is needed.',
-    moduleFailed: 'The nuv interpreter ({file}) could not be loaded: {reason}. Check the connection and press Run to try again.',
+    noWorkers:
+      'Programs cannot run in this browser: it lacks Web Workers or shared memory. A current browser is needed.',
+    moduleFailed:
+      'The nuv interpreter ({file}) could not be loaded: {reason}. Check the connection and press Run to try again.',
     crashed: 'The interpreter stopped working ({reason}). The program was ended; press Run to start again.',
     examplesFailed: 'The examples could not be loaded: {reason}.',
     linkTooLong: 'This address is too long to hold a program ({length} characters; at most {limit}).',
-    linkBroken: 'This address does not hold a program that can be opened ({reason}). Check that the whole link was copied.',
-    shareTooLong: 'This program is too long to share as a link ({length} characters; at most {limit}). Make it shorter, or share the files instead.',
+    linkBroken:
+      'This address does not hold a program that can be opened ({reason}). Check that the whole link was copied.',
+    shareTooLong:
+      'This program is too long to share as a link ({length} characters; at most {limit}). Make it shorter, or share the files instead.',
     shareFailed: 'No link could be made: {reason}.',
     startFailed: 'The program could not be started: {reason}.',
   },
@@ -105,13 +110,16 @@ export const TEXTS = {
     dismiss: '닫기',
     notIsolated:
       '여기서는 프로그램을 실행할 수 없습니다: 이 페이지는 실행에 필요한 교차 출처 격리 헤더(Cross-Origin-Opener-Policy, Cross-Origin-Embedder-Policy) 없이 제공되었습니다. web/serve.sh 로 열거나, 이 헤더를 보내는 서버에서 여세요.',
-    noWorkers: '이 브라우저에서는 프로그램을 실행할 수 없습니다: Web Worker 나 공유 메모리가 없습니다. 최신 브라우저가 필요합니다.',
-    moduleFailed: 'nuv 인터프리터({file})를 불러오지 못했습니다: {reason}. 연결을 확인하고 실행을 다시 눌러 보세요.',
+    noWorkers:
+      '이 브라우저에서는 프로그램을 실행할 수 없습니다: Web Worker 나 공유 메모리가 없습니다. 최신 브라우저가 필요합니다.',
+    moduleFailed:
+      'nuv 인터프리터({file})를 불러오지 못했습니다: {reason}. 연결을 확인하고 실행을 다시 눌러 보세요.',
     crashed: '인터프리터가 멈췄습니다({reason}). 프로그램을 끝냈습니다. 실행을 누르면 다시 시작합니다.',
     examplesFailed: '예제를 불러오지 못했습니다: {reason}.',
     linkTooLong: '이 주소는 프로그램을 담기에 너무 깁니다 ({length}자, 최대 {limit}자).',
     linkBroken: '이 주소에서 프로그램을 열 수 없습니다 ({reason}). 링크 전체가 복사되었는지 확인하세요.',
-    shareTooLong: '이 프로그램은 링크로 공유하기에 너무 깁니다 ({length}자, 최대 {limit}자). 줄이거나 파일로 나눠 주세요.',
+    shareTooLong:
+      '이 프로그램은 링크로 공유하기에 너무 깁니다 ({length}자, 최대 {limit}자). 줄이거나 파일로 나눠 주세요.',
     shareFailed: '링크를 만들지 못했습니다: {reason}.',
     startFailed: '프로그램을 시작하지 못했습니다: {reason}.',
   },

@@ -59,8 +59,14 @@ function playgroundScopes(compiled, lines) {
 function sampleSources() {
   const samples = [];
   const testDir = path.join(REPO_ROOT, 'editors/nuv/tests');
-  for (const name of fs.readdirSync(testDir).filter((n) => n.endsWith('.nuv')).sort()) {
-    samples.push({ label: `editors/nuv/tests/${name}`, text: fs.readFileSync(path.join(testDir, name), 'utf8') });
+  for (const name of fs
+    .readdirSync(testDir)
+    .filter((n) => n.endsWith('.nuv'))
+    .sort()) {
+    samples.push({
+      label: `editors/nuv/tests/${name}`,
+      text: fs.readFileSync(path.join(testDir, name), 'utf8'),
+    });
   }
   for (const example of findExamples()) {
     for (const file of example.files) samples.push({ label: `${example.id}/${file.name}`, text: file.text });
@@ -79,8 +85,11 @@ test('the playground tokenizes every sample and example as the TextMate engine d
     const actual = playgroundScopes(compiled, lines);
     lines.forEach((line, index) => {
       for (let at = 0; at < line.length; at++) {
-        assert.equal(actual[index][at], expected[index][at],
-          `${sample.label}:${index + 1}:${at + 1} in ${JSON.stringify(line)}`);
+        assert.equal(
+          actual[index][at],
+          expected[index][at],
+          `${sample.label}:${index + 1}:${at + 1} in ${JSON.stringify(line)}`,
+        );
       }
     });
   }

@@ -30,13 +30,18 @@ export async function runAndWait(page, timeout = 20000) {
 
 export async function waitForEnd(page, timeout = 20000) {
   await page.waitForFunction(
-    (ended) => !window.nuvPlayground.running && ended.includes(document.querySelector('#status').dataset.state),
-    ENDED_STATES, { timeout });
+    (ended) =>
+      !window.nuvPlayground.running && ended.includes(document.querySelector('#status').dataset.state),
+    ENDED_STATES,
+    { timeout },
+  );
   return statusOf(page);
 }
 
 export async function waitForRunning(page) {
-  await page.waitForFunction(() => document.querySelector('#status').dataset.state === 'running', null, { timeout: 20000 });
+  await page.waitForFunction(() => document.querySelector('#status').dataset.state === 'running', null, {
+    timeout: 20000,
+  });
 }
 
 // The lines the output pane shows (a printed text with a line break in it shows as two lines, as
@@ -74,7 +79,9 @@ export async function setEditorText(page, text) {
 }
 
 export async function editorText(page) {
-  return page.evaluate(() => [...document.querySelectorAll('.cm-line')].map((line) => line.textContent).join('\n'));
+  return page.evaluate(() =>
+    [...document.querySelectorAll('.cm-line')].map((line) => line.textContent).join('\n'),
+  );
 }
 
 export async function tabNames(page) {
@@ -88,10 +95,13 @@ export async function selectedTab(page) {
 // How long the page takes to paint a frame, in milliseconds: the page is responsive when this
 // stays short while a program runs.
 export async function frameDelay(page) {
-  return page.evaluate(() => new Promise((resolve) => {
-    const start = performance.now();
-    requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
-  }));
+  return page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const start = performance.now();
+        requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+      }),
+  );
 }
 
 // Puts a program into the tabs: the app into the first tab (renamed to its file name), each
