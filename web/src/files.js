@@ -3,15 +3,14 @@
 // browser's local storage so that it comes back when the page is opened again.
 import { EditorView } from '@codemirror/view';
 import { createEditorState, errorLineOf, setErrorLine } from './editor.js';
+import { isFileName } from './names.js';
 
 const STORAGE_WORK = 'nuv-playground-work';
 // How long after the last change the work is saved.
 const SAVE_DELAY_MS = 400;
 
-// A file name: letters, digits and _, starting with a letter, ending in .nuv.
-const FILE_NAME = /^[A-Za-z][A-Za-z0-9_]*\.nuv$/;
-
 // The work saved in the browser: [{name, text}], or null when there is none or it is damaged.
+// Its names are as they were saved: the page checks them as it checks any program it opens.
 export function savedWork() {
   try {
     const work = JSON.parse(localStorage.getItem(STORAGE_WORK) ?? 'null');
@@ -57,7 +56,8 @@ export class FileTabs {
     return this.#files.map((file) => ({ name: file.name, text: file.state.doc.toString() }));
   }
 
-  // Replaces the files by files ([{name, text}], the app first) and shows the app.
+  // Replaces the files by files ([{name, text}], the app first, their names checked) and shows
+  // the app.
   set(files) {
     this.#files = files.map((file) => ({ name: file.name, state: this.#newState(file.text), error: false }));
     this.#active = 0;
@@ -164,7 +164,7 @@ export class FileTabs {
   #acceptName(name, exceptIndex) {
     let wanted = name.trim();
     if (wanted !== '' && !wanted.includes('.')) wanted += '.nuv';
-    if (!FILE_NAME.test(wanted)) {
+    if (!isFileName(wanted)) {
       this.#notice.show('badFileName');
       return null;
     }

@@ -6,6 +6,7 @@
 import { EditorView } from '@codemirror/view';
 import { FAILED, FINISHED, PageError, STOPPED, loadEdition } from './engine.js';
 import { FileTabs, savedWork } from './files.js';
+import { checkProgram, shownName } from './names.js';
 import { Notice } from './notice.js';
 import { OutputPane } from './output.js';
 import { ENDED, IDLE, LOADING, RUNNING, Runner, STOPPING } from './run.js';
@@ -32,6 +33,7 @@ const $ = (id) => document.getElementById(id);
 let lang = 'en';
 let status = 'statusReady';
 let examples = []; // from examples.json
+let openings = 0; // counts the programs asked to be opened; only the last one asked is opened
 
 function t(key, values) {
   return format(lang, key, values);
@@ -57,6 +59,12 @@ window.nuvPlayground = {
     return runner.errorPrefix;
   },
   files: () => tabs.files(),
+  // Resolves to true once the edition's module has loaded, false when it cannot be.
+  loaded: (edition) =>
+    loadEdition(edition).then(
+      () => true,
+      () => false,
+    ),
 };
 
 // ---- texts of the page ----
@@ -93,9 +101,11 @@ function showRunState(state, outcome) {
   if (state === ENDED) pane.finish();
 }
 
-function runProgram() {
+// Runs the program of the tabs. The notice is taken away, unless keepNotice (a link that runs
+// its program keeps what the notice says of the link).
+function runProgram(keepNotice = false) {
   if (runner.busy) return Promise.resolve();
-  notice.hide();
+  if (!keepNotice) notice.hide();
   const files = tabs.files();
   tabs.clearErrorMarks();
   pane.startRun();
@@ -132,13 +142,39 @@ function renderExamples() {
   select.value = examples.some((e) => e.id === chosen) ? chosen : '';
 }
 
+// ---- opening a program ----
+
+// Checks the names of a program from outside the page ([{name, text}], the app first: an
+// example, a link or the saved work). Returns the files that can be opened, or null when the
+// program cannot be; the notice tells which names could not be used.
+function checkedFiles(files) {
+  const { files: accepted, leftOut } = checkProgram(files);
+  if (accepted.length === 0) {
+    notice.show('programRefused', { name: shownName(files[0]?.name ?? '') });
+    return null;
+  }
+  if (leftOut.length > 0) notice.show('filesLeftOut', { names: leftOut.map(shownName).join(', ') });
+  return accepted;
+}
+
+// Opens the files of a program whose names were checked. The run under way ends first, so that
+// nothing of it reaches the new program's output. Resolves to true when the program was opened,
+// false when another program was asked for meanwhile.
+async function openChecked(files) {
+  const opening = ++openings;
+  await runner.stop();
+  if (opening !== openings) return false;
+  tabs.set(files);
+  pane.empty();
+  return true;
+}
+
 function openExample(id) {
   const example = examples.find((e) => e.id === id);
   if (example === undefined) return;
-  runner.stop();
   notice.hide();
-  tabs.set(example.files);
-  pane.empty();
+  const accepted = checkedFiles(example.files);
+  if (accepted !== null) openChecked(accepted);
 }
 
 async function loadExamples() {
@@ -243,25 +279,26 @@ async function openLinkedProgram() {
     notice.show('linkBroken', { reason: error.message });
     return false;
   }
+  const accepted = checkedFiles(program.files);
+  if (accepted === null) return false;
   if (program.edition !== null && program.edition !== lang) setLanguage(program.edition, false);
-  const ended = runner.stop();
-  tabs.set(program.files);
-  pane.empty();
+  if (!(await openChecked(accepted))) return false;
   $('examples').value = '';
-  if (program.run) {
-    // A run in progress (of an earlier program) has to end first.
-    ended.then(() => runProgram());
-  }
+  if (program.run) runProgram(true);
   return true;
 }
 
 // ---- start ----
 
+// The program the page starts with: the saved work, as far as its names allow, or else the
+// hello example.
 function firstProgram() {
   const saved = savedWork();
-  if (saved !== null) return saved;
+  const accepted = saved === null ? null : checkedFiles(saved);
+  if (accepted !== null) return accepted;
   const hello = examples.find((e) => e.id === `${lang}/hello`) ?? examples[0];
-  if (hello !== undefined) return hello.files;
+  const helloFiles = hello === undefined ? null : checkedFiles(hello.files);
+  if (helloFiles !== null) return helloFiles;
   return [{ name: 'hello.nuv', text: 'app hello:\n    print "Hello, world!"\n' }];
 }
 

@@ -26,7 +26,8 @@ export class Runner {
   #onChange;
   #onProblem;
 
-  // output receives line(text), error(text, errorPrefix) and clear() from the run; onChange(state,
+  // output receives line(text, leftOut), error(text, errorPrefix, leftOut) and clear() from the
+  // run (leftOut counts the characters of a long line that were left out); onChange(state,
   // outcome) is called on every change of state; onProblem(error) with what kept a run from
   // starting or made it end abnormally (a PageError or another Error).
   constructor({ output, onChange, onProblem }) {
@@ -82,8 +83,8 @@ export class Runner {
     let run;
     try {
       run = loaded.start(files, app, {
-        line: (text) => output.line(text),
-        error: (text) => output.error(text, loaded.errorPrefix),
+        line: (text, leftOut) => output.line(text, leftOut),
+        error: (text, leftOut) => output.error(text, loaded.errorPrefix, leftOut),
         clear: () => output.clear(),
       });
     } catch (error) {

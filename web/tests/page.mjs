@@ -1,11 +1,13 @@
 // Steps of the browser tests on the playground page, taken the way a user takes them: through
-// the page's buttons, picker, tabs and editor.
+// the page's buttons, picker, tabs and editor, and through links that hold a program.
+import { encodeProgram } from '../src/share.js';
 
 const ENDED_STATES = ['finished', 'failed', 'stopped'];
 
 // Opens the playground with nothing saved from earlier tests, in the given language.
 export async function openPlayground(browser, { lang = 'en', hash = '' } = {}) {
   const page = await browser.newPage();
+  await recordLongTasks(page);
   await page.addInitScript((language) => {
     if (!sessionStorage.getItem('nuv-test-started')) {
       sessionStorage.setItem('nuv-test-started', '1');
@@ -123,4 +125,26 @@ export async function renameTab(page, position, name) {
   await page.dblclick(`#tabs .tab:nth-child(${position}) .tab-label`);
   await page.fill('#tabs .tab-rename', name);
   await page.press('#tabs .tab-rename', 'Enter');
+}
+
+// The part of a link after its path that opens files ([{name, text}], the app first), as the
+// page's Share makes it: '#lang=...&code=...'.
+export async function programLink(files, { lang = 'en', run = false } = {}) {
+  return `#${await encodeProgram(files, lang, run)}`;
+}
+
+// Records, from the start of every document of the page, how long each task that blocked the
+// page's thread for more than 50 ms took.
+export async function recordLongTasks(page) {
+  await page.addInitScript(() => {
+    window.nuvLongTasks = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.nuvLongTasks.push(entry.duration);
+    }).observe({ type: 'longtask' });
+  });
+}
+
+// The longest time, in milliseconds, that a task blocked the page's thread since it was opened.
+export async function longestTask(page) {
+  return page.evaluate(() => Math.max(0, ...window.nuvLongTasks));
 }
