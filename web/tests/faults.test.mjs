@@ -108,6 +108,7 @@ for (const { lang, start, times, shown, note } of LONG_LINES) {
 const FLOODS = [
   {
     label: '6000 short lines',
+    name: 'flood.nuv',
     text: 'app flood:\n    for i = 1 to 6000:\n        print "line ", i\n',
     check: (lines, dropped) => {
       assert.equal(lines.length, 5000);
@@ -118,6 +119,7 @@ const FLOODS = [
   },
   {
     label: '100 lines of 20000 characters',
+    name: 'wide.nuv',
     text: 'app wide:\n    s = "0123456789"\n    repeat 11:\n        s = s + s\n    for i = 1 to 100:\n        print i, s\n',
     check: (lines, dropped) => {
       const chars = lines.reduce((sum, line) => sum + line.length, 0);
@@ -129,10 +131,10 @@ const FLOODS = [
   },
 ];
 
-for (const { label, text, check } of FLOODS) {
+for (const { label, name, text, check } of FLOODS) {
   test(`a program that prints ${label} leaves the newest in the pane and says how many gave way`, async () => {
     await withPage({}, async (page) => {
-      await writeProgram(page, [{ name: label.startsWith('6000') ? 'flood.nuv' : 'wide.nuv', text }]);
+      await writeProgram(page, [{ name, text }]);
       assert.equal(await runAndWait(page, 60000), 'finished');
       check(await paneLines(page), await page.textContent('#output .output-dropped'));
       assert.ok((await frameDelay(page)) < RESPONSIVE_MS, 'the page paints with the pane full');
