@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The playground's and the editor grammar's checks, from a fresh machine: installs what they
 # need (emscripten, chromium, cmake, make from Debian; the pinned npm packages with npm ci),
-# builds the modules and the page, runs the grammar tests (vscode-tmgrammar-test on
+# checks that the JavaScript is formatted (prettier) and passes the linter (eslint), builds the
+# modules and the page, runs the grammar tests (vscode-tmgrammar-test on
 # editors/nuv/tests) and then the tests of node's test runner: the playground's colouring against
 # a TextMate engine, and in headless chromium every example in both editions and the page's
 # behaviour. Screenshots of both editions are left in web/test-output/.
@@ -21,6 +22,11 @@ fi
 
 cd "$web"
 npm ci --no-audit --no-fund
+
+echo "== formatting and lint (npm run format fixes the formatting)"
+npm run --silent format:check
+npm run --silent lint
+
 ./build.sh
 
 echo "== grammar tests"

@@ -31,8 +31,17 @@ constexpr size_t OUTPUT_BACKLOG_LIMIT = 64 * 1024;
 // Kind of the record that ends every run's output; its text is the result, "0" or "1".
 constexpr char RECORD_RUN_ENDED = 3;
 
+// Kind of the record that follows a record whose text was cut; its text is the number of
+// characters left out, in decimal.
+constexpr char RECORD_CUT = 4;
+
+// The most bytes of text one record carries. The page shows no more of a line than this, so a
+// longer text is cut (at a character's start) before it is copied into the queue: a line of
+// many megabytes costs neither a copy of itself nor the page's time.
+constexpr size_t RECORD_TEXT_LIMIT = 16 * 1024;
+
 // The output on its way from the run thread to the page. A record is its kind (one byte: an
-// OUTPUT_ kind or RECORD_RUN_ENDED), then the text and a NUL.
+// OUTPUT_ kind, RECORD_RUN_ENDED or RECORD_CUT), then the text and a NUL.
 struct OutputQueue {
     std::mutex lock;                 // guards every field below
     std::condition_variable drained; // signalled when the page has taken the queue
@@ -46,12 +55,46 @@ OutputQueue queue;
 
 } // namespace
 
-// Appends one record and tells the page, unless a notification is already on its way. Called
-// with the lock held.
-static void append_record(char kind, const char* text) {
+// The part of a text that a record carries: its first `kept` bytes, and the number of characters
+// after them that are left out.
+struct RecordText {
+    const char* text;
+    size_t kept;
+    size_t left_out;
+};
+
+// Measures a text for its record, without the lock: a long one is counted here, not while the
+// page waits for the queue.
+static RecordText record_text(const char* text) {
+    auto continues_character = [text](size_t at) {
+        return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    size_t length = std::strlen(text);
+    if (length <= RECORD_TEXT_LIMIT) {
+        return {text, length, 0};
+    }
+    size_t kept = RECORD_TEXT_LIMIT;
+    while (kept > 0 && continues_character(kept)) {
+        kept--;
+    }
+    size_t left_out = 0;
+    for (size_t at = kept; at < length; at++) {
+        left_out += continues_character(at) ? 0 : 1;
+    }
+    return {text, kept, left_out};
+}
+
+// Appends one record (and the record of the characters left out of it, if any) and tells the
+// page, unless a notification is already on its way. Called with the lock held.
+static void append_record(char kind, const RecordText& text) {
     queue.pending.push_back(kind);
-    queue.pending.append(text);
+    queue.pending.append(text.text, text.kept);
     queue.pending.push_back('\0');
+    if (text.left_out > 0) {
+        queue.pending.push_back(RECORD_CUT);
+        queue.pending.append(std::to_string(text.left_out));
+        queue.pending.push_back('\0');
+    }
     if (!queue.page_notified) {
         queue.page_notified = true;
         MAIN_THREAD_ASYNC_EM_ASM({ Module["nuvOutputReady"](); });
@@ -60,15 +103,16 @@ static void append_record(char kind, const char* text) {
 
 // The run's output callback, on the run thread: waits while the page is behind, then queues.
 static void queue_output(const char* text, int32_t kind, void*) {
+    RecordText record = record_text(text);
     std::unique_lock<std::mutex> hold(queue.lock);
     queue.drained.wait(hold, [] { return queue.pending.size() < OUTPUT_BACKLOG_LIMIT; });
-    append_record(static_cast<char>(kind), text);
+    append_record(static_cast<char>(kind), record);
 }
 
 static void* run_thread(void* path) {
     int32_t result = run_program(static_cast<const char*>(path), queue_output, nullptr);
     std::lock_guard<std::mutex> hold(queue.lock);
-    append_record(RECORD_RUN_ENDED, result == 0 ? "0" : "1");
+    append_record(RECORD_RUN_ENDED, record_text(result == 0 ? "0" : "1"));
     return nullptr;
 }
 

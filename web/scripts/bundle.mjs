@@ -14,7 +14,14 @@ const dist = path.join(web, 'dist');
 const at = process.argv.indexOf('--modules');
 const modules = path.resolve(at > 0 ? process.argv[at + 1] : path.join(REPO_ROOT, 'build-web'));
 
-const MODULE_FILES = ['nuv-en.js', 'nuv-en.wasm', 'nuv-en.worker.js', 'nuv-ko.js', 'nuv-ko.wasm', 'nuv-ko.worker.js'];
+const MODULE_FILES = [
+  'nuv-en.js',
+  'nuv-en.wasm',
+  'nuv-en.worker.js',
+  'nuv-ko.js',
+  'nuv-ko.wasm',
+  'nuv-ko.worker.js',
+];
 
 fs.rmSync(dist, { recursive: true, force: true });
 fs.mkdirSync(dist, { recursive: true });

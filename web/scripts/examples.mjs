@@ -31,13 +31,27 @@ export function findExamples(root = REPO_ROOT) {
       const full = path.join(folder, entry.name);
       if (entry.isFile() && entry.name.endsWith('.nuv')) {
         const name = entry.name.slice(0, -4);
-        examples.push({ id: `${set}/${name}`, set, name, app: entry.name, dir: folder, files: [readProgramFile(full)] });
+        examples.push({
+          id: `${set}/${name}`,
+          set,
+          name,
+          app: entry.name,
+          dir: folder,
+          files: [readProgramFile(full)],
+        });
       } else if (entry.isDirectory() && !SET_FOLDERS.has(path.join(dir, entry.name))) {
         const app = `${entry.name}.nuv`;
         if (!fs.existsSync(path.join(full, app))) continue;
-        const modules = fs.readdirSync(full).filter((n) => n.endsWith('.nuv') && n !== app).sort();
+        const modules = fs
+          .readdirSync(full)
+          .filter((n) => n.endsWith('.nuv') && n !== app)
+          .sort();
         examples.push({
-          id: `${set}/${entry.name}`, set, name: entry.name, app, dir: full,
+          id: `${set}/${entry.name}`,
+          set,
+          name: entry.name,
+          app,
+          dir: full,
           files: [app, ...modules].map((n) => readProgramFile(path.join(full, n))),
         });
       }

@@ -1,20 +1,47 @@
 // The program editor: CodeMirror with line numbers, the colours of the nuv grammar, four-space
-// indentation (Tab inserts spaces to the next multiple of four, Enter keeps the indentation and
-// adds a level after a line that ends in a colon) and the mark of the line an error names.
+// indentation (Tab inserts spaces to the next multiple of four; Enter and else follow the
+// indentation rules of the editor extension, see indent.js) and the mark of the line an error
+// names.
 import { EditorSelection, EditorState, RangeSet, StateEffect, StateField } from '@codemirror/state';
 import {
-  Decoration, EditorView, GutterMarker, drawSelection, gutterLineClass, highlightActiveLine,
-  highlightActiveLineGutter, highlightSpecialChars, keymap, lineNumbers,
+  Decoration,
+  EditorView,
+  GutterMarker,
+  drawSelection,
+  gutterLineClass,
+  highlightActiveLine,
+  highlightActiveLineGutter,
+  highlightSpecialChars,
+  keymap,
+  lineNumbers,
 } from '@codemirror/view';
-import { defaultKeymap, history, historyKeymap, indentLess, indentMore, insertNewlineAndIndent } from '@codemirror/commands';
-import { HighlightStyle, StreamLanguage, bracketMatching, indentService, indentUnit, syntaxHighlighting } from '@codemirror/language';
+import {
+  defaultKeymap,
+  history,
+  historyKeymap,
+  indentLess,
+  indentMore,
+  insertNewlineAndIndent,
+} from '@codemirror/commands';
+import {
+  HighlightStyle,
+  StreamLanguage,
+  bracketMatching,
+  indentOnInput,
+  indentService,
+  indentUnit,
+  syntaxHighlighting,
+} from '@codemirror/language';
 import { tags } from '@lezer/highlight';
+import languageConfiguration from '../../editors/nuv/language-configuration.json';
 import grammarJson from '../../editors/nuv/syntaxes/nuv.tmLanguage.json';
 import { compileGrammar, tokenizeLine } from './grammar.js';
+import { compileIndentRules, holdsNoCode, indentationAfter } from './indent.js';
 
 const INDENT = 4;
 
 const compiled = compileGrammar(grammarJson);
+const indentRules = compileIndentRules(languageConfiguration);
 
 // The style of a token by its innermost scope that has one, scopes tried in this order.
 const STYLE_OF_SCOPE = [
@@ -90,7 +117,8 @@ const nuvLanguage = StreamLanguage.define({
     stream.pos = token.to;
     return styleOf(token.scopes);
   },
-  languageData: { commentTokens: { line: '#' } },
+  // A line that steps back (else) is indented anew as it is typed.
+  languageData: { commentTokens: { line: '#' }, indentOnInput: indentRules.decrease },
   tokenTable: TOKEN_TABLE,
 });
 
@@ -112,39 +140,15 @@ const highlightStyle = HighlightStyle.define([
   { tag: tags.punctuation, color: '#4b5563' },
 ]);
 
-// The text of a line without its comment and trailing blanks (a # inside quotes is not a
-// comment).
-function codeOf(text) {
-  let quoted = false;
-  for (let at = 0; at < text.length; at++) {
-    const ch = text[at];
-    if (quoted && ch === '\\') at++;
-    else if (ch === '"') quoted = !quoted;
-    else if (ch === '#' && !quoted) return text.slice(0, at).trimEnd();
-  }
-  return text.trimEnd();
-}
-
-function leadingSpaces(text) {
-  return text.length - text.trimStart().length;
-}
-
-// Indentation of a new line: that of the line above that holds code, one level more after a
-// colon, one level less after a line that leaves its block (return, break, continue, exit).
+// Indentation of a line: by the rules of the language configuration, from the line above that
+// holds code (blank and comment lines are passed over).
 function indentationFor(context, pos) {
   if (pos === 0) return 0;
+  const own = context.lineAt(pos, 1).text;
   let line = context.lineAt(pos - 1, -1);
-  let text = line.text;
-  while (codeOf(text) === '' && line.from > 0) {
-    line = context.state.doc.lineAt(line.from - 1);
-    text = line.text;
-  }
-  const code = codeOf(text);
-  if (code === '') return 0;
-  const base = leadingSpaces(text);
-  if (code.endsWith(':')) return base + INDENT;
-  if (/^\s*(return|break|continue|exit)(?![A-Za-z0-9_])/.test(code)) return Math.max(0, base - INDENT);
-  return base;
+  while (holdsNoCode(line.text) && line.from > 0) line = context.lineAt(line.from - 1, -1);
+  if (holdsNoCode(line.text)) return 0;
+  return indentationAfter(indentRules, line.text, own, INDENT);
 }
 
 // Tab: spaces up to the next multiple of four at the cursor; with a selection, the selected
@@ -152,14 +156,19 @@ function indentationFor(context, pos) {
 function insertIndent(view) {
   if (view.state.readOnly) return false;
   if (view.state.selection.ranges.some((range) => !range.empty)) return indentMore(view);
-  view.dispatch(view.state.update(view.state.changeByRange((range) => {
-    const line = view.state.doc.lineAt(range.head);
-    const spaces = ' '.repeat(INDENT - ((range.head - line.from) % INDENT));
-    return {
-      changes: { from: range.head, insert: spaces },
-      range: EditorSelection.cursor(range.head + spaces.length),
-    };
-  }), { scrollIntoView: true, userEvent: 'input' }));
+  view.dispatch(
+    view.state.update(
+      view.state.changeByRange((range) => {
+        const line = view.state.doc.lineAt(range.head);
+        const spaces = ' '.repeat(INDENT - ((range.head - line.from) % INDENT));
+        return {
+          changes: { from: range.head, insert: spaces },
+          range: EditorSelection.cursor(range.head + spaces.length),
+        };
+      }),
+      { scrollIntoView: true, userEvent: 'input' },
+    ),
+  );
   return true;
 }
 
@@ -209,7 +218,8 @@ export function errorLineOf(state) {
 const editorTheme = EditorView.theme({
   '&': { height: '100%', fontSize: '16px', backgroundColor: '#ffffff' },
   '.cm-scroller': {
-    fontFamily: "ui-monospace, 'DejaVu Sans Mono', 'Noto Sans Mono CJK KR', 'Noto Sans Mono', Menlo, Consolas, monospace",
+    fontFamily:
+      "ui-monospace, 'DejaVu Sans Mono', 'Noto Sans Mono CJK KR', 'Noto Sans Mono', Menlo, Consolas, monospace",
     lineHeight: '1.55',
   },
   '.cm-content': { padding: '10px 0' },
@@ -218,7 +228,11 @@ const editorTheme = EditorView.theme({
   '.cm-activeLine': { backgroundColor: '#f3f7ff' },
   '.cm-activeLineGutter': { backgroundColor: '#e8eefb', color: '#1f2937' },
   '.cm-nuv-error-line': { backgroundColor: '#fde8e8', boxShadow: 'inset 3px 0 0 #d92d20' },
-  '.cm-gutterElement.cm-nuv-error-gutter': { backgroundColor: '#d92d20', color: '#ffffff', fontWeight: '700' },
+  '.cm-gutterElement.cm-nuv-error-gutter': {
+    backgroundColor: '#d92d20',
+    color: '#ffffff',
+    fontWeight: '700',
+  },
   '&.cm-focused': { outline: 'none' },
   '.cm-matchingBracket': { backgroundColor: '#e2f0d9', outline: '1px solid #9ccc84' },
 });
@@ -241,11 +255,18 @@ export function createEditorState(text, actions) {
       indentUnit.of(' '.repeat(INDENT)),
       EditorState.tabSize.of(INDENT),
       indentService.of(indentationFor),
+      indentOnInput(),
       errorLineField,
       editorTheme,
       EditorView.lineWrapping,
       keymap.of([
-        { key: 'Mod-Enter', run: () => { actions.run(); return true; } },
+        {
+          key: 'Mod-Enter',
+          run: () => {
+            actions.run();
+            return true;
+          },
+        },
         { key: 'Tab', run: insertIndent, shift: indentLess },
         { key: 'Enter', run: insertNewlineAndIndent },
         ...defaultKeymap,
@@ -254,7 +275,12 @@ export function createEditorState(text, actions) {
       EditorView.updateListener.of((update) => {
         if (update.docChanged) actions.changed();
       }),
-      EditorView.contentAttributes.of({ 'aria-label': 'program', spellcheck: 'false', autocapitalize: 'off', autocorrect: 'off' }),
+      EditorView.contentAttributes.of({
+        'aria-label': 'program',
+        spellcheck: 'false',
+        autocapitalize: 'off',
+        autocorrect: 'off',
+      }),
     ],
   });
 }

@@ -19,13 +19,13 @@ function expandRule(rule, repository, seen) {
     return expandRule(target, repository, new Set([...seen, name]));
   }
   if (rule.match !== undefined) {
-    return [{ kind: 'match', regex: new RegExp(rule.match, 'dg'), name: rule.name, captures: rule.captures }];
+    return [{ kind: 'match', regex: new RegExp(rule.match, 'dy'), name: rule.name, captures: rule.captures }];
   }
   if (rule.begin !== undefined) {
     const compiled = {
       kind: 'begin',
-      regex: new RegExp(rule.begin, 'dg'),
-      end: new RegExp(rule.end, 'dg'),
+      regex: new RegExp(rule.begin, 'dy'),
+      end: new RegExp(rule.end, 'dy'),
       name: rule.name,
       beginCaptures: rule.beginCaptures ?? rule.captures,
       endCaptures: rule.endCaptures ?? rule.captures,
@@ -49,6 +49,11 @@ export function compileGrammar(grammar) {
   };
 }
 
+// Lines are coloured up to this many characters (where the editor stops asking for colours); the
+// rest of a longer line stays plain, so the work for one line is bounded whatever its length.
+export const MAX_COLOURED_LENGTH = 10000;
+
+// The match of regex (sticky) that starts exactly at position, or null.
 function matchAt(regex, line, position) {
   regex.lastIndex = position;
   return regex.exec(line);
@@ -70,60 +75,76 @@ function scopeMatch(perChar, match, scopes, captures) {
 
 // Tokenizes one line. Returns a list of {from, to, scopes}, covering the line from start to
 // end, where scopes lists the token's scope names outermost first (without the grammar's own).
-export function tokenizeLine(compiled, line) {
-  const perChar = new Array(line.length).fill(null);
+// Past MAX_COLOURED_LENGTH characters the line is one token without scopes.
+//
+// The rules are tried at each place in turn, from the start of the line: at the first place
+// where one matches, the end of the enclosing rule comes first, then the patterns in their order.
+// That is the earliest match of all the rules, as a TextMate engine takes it, but no rule ever
+// searches the rest of the line, so the work grows with the length of the line and not with its
+// square: each place is tried once by each rule of its context, and the rules' own patterns stop
+// at the end of their word or run of spaces.
+export function tokenizeLine(compiled, whole) {
+  const line = whole.length > MAX_COLOURED_LENGTH ? whole.slice(0, MAX_COLOURED_LENGTH) : whole;
+  const perChar = new Array(line.length);
   const stack = [{ patterns: compiled.patterns, scopes: [], end: null, endCaptures: undefined }];
   let position = 0;
-  for (;;) {
+  while (position < line.length) {
     const context = stack[stack.length - 1];
-    // The earliest match wins; at the same place the end of the enclosing rule comes first,
-    // then the patterns in their order.
-    let best = null;
-    let bestRule = null;
-    if (context.end !== null) {
-      best = matchAt(context.end, line, position);
+    let found = null;
+    let foundRule = null;
+    if (context.end !== null) found = matchAt(context.end, line, position);
+    for (let index = 0; found === null && index < context.patterns.length; index++) {
+      const rule = context.patterns[index];
+      found = matchAt(rule.regex, line, position);
+      if (found !== null) foundRule = rule;
     }
-    for (const rule of context.patterns) {
-      const found = matchAt(rule.regex, line, position);
-      if (found !== null && (best === null || found.index < best.index)) {
-        best = found;
-        bestRule = rule;
-      }
+    if (found === null) {
+      perChar[position] = context.scopes;
+      position++;
+      continue;
     }
-    if (best === null) {
-      for (let at = position; at < line.length; at++) perChar[at] = context.scopes;
-      break;
-    }
-    for (let at = position; at < best.index; at++) perChar[at] = context.scopes;
-    const end = best.index + best[0].length;
-    if (bestRule === null) {
-      scopeMatch(perChar, best, context.scopes, context.endCaptures);
+    const end = position + found[0].length;
+    if (foundRule === null) {
+      scopeMatch(perChar, found, context.scopes, context.endCaptures);
       stack.pop(); // the root has no end, so the stack never empties
     } else {
-      const scopes = bestRule.name !== undefined ? [...context.scopes, bestRule.name] : context.scopes;
-      scopeMatch(perChar, best, scopes, bestRule.kind === 'match' ? bestRule.captures : bestRule.beginCaptures);
-      if (bestRule.kind === 'begin') {
-        stack.push({ patterns: bestRule.patterns, scopes, end: bestRule.end, endCaptures: bestRule.endCaptures });
+      const scopes = foundRule.name !== undefined ? [...context.scopes, foundRule.name] : context.scopes;
+      scopeMatch(
+        perChar,
+        found,
+        scopes,
+        foundRule.kind === 'match' ? foundRule.captures : foundRule.beginCaptures,
+      );
+      if (foundRule.kind === 'begin') {
+        stack.push({
+          patterns: foundRule.patterns,
+          scopes,
+          end: foundRule.end,
+          endCaptures: foundRule.endCaptures,
+        });
       }
-      if (end === best.index) {
+      if (end === position) {
         // An empty match would never move on: its character keeps the context's scopes.
-        if (end < line.length) perChar[end] = context.scopes;
-        position = end + 1;
-        if (position >= line.length) break;
+        perChar[position] = context.scopes;
+        position++;
         continue;
       }
     }
     position = end;
-    if (position >= line.length) break;
   }
   const tokens = [];
   for (let at = 0; at < line.length; at++) {
     const last = tokens[tokens.length - 1];
-    if (last !== undefined && last.scopes.join(' ') === perChar[at].join(' ')) {
+    if (last !== undefined && sameScopes(last.scopes, perChar[at])) {
       last.to = at + 1;
     } else {
       tokens.push({ from: at, to: at + 1, scopes: perChar[at] });
     }
   }
+  if (whole.length > line.length) tokens.push({ from: line.length, to: whole.length, scopes: [] });
   return tokens;
+}
+
+function sameScopes(a, b) {
+  return a === b || (a.length === b.length && a.every((scope, index) => scope === b[index]));
 }

@@ -9,6 +9,10 @@
 // programs that carry them, and a program that needs one is better shared as files.
 export const MAX_LINK_LENGTH = 16000;
 
+// The most bytes of program a link may unpack to: a short link of well-packed text could
+// otherwise hold many megabytes.
+export const MAX_PROGRAM_BYTES = 1024 * 1024;
+
 const FORMAT_VERSION = 1;
 
 function toBase64Url(bytes) {
@@ -28,9 +32,30 @@ function fromBase64Url(text) {
   return bytes;
 }
 
-async function pipeBytes(bytes, transform) {
-  const stream = new Blob([bytes]).stream().pipeThrough(transform);
-  return new Uint8Array(await new Response(stream).arrayBuffer());
+class TooLong extends Error {}
+
+// The bytes through a transform stream; more than limit bytes out of it throw TooLong.
+async function pipeBytes(bytes, transform, limit = Infinity) {
+  const reader = new Blob([bytes]).stream().pipeThrough(transform).getReader();
+  const chunks = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > limit) {
+      reader.cancel().catch(() => {});
+      throw new TooLong();
+    }
+    chunks.push(value);
+  }
+  const all = new Uint8Array(size);
+  let at = 0;
+  for (const chunk of chunks) {
+    all.set(chunk, at);
+    at += chunk.length;
+  }
+  return all;
 }
 
 // The fragment (without #) for files [{name, text}] in the edition; run asks for a run at once.
@@ -55,10 +80,14 @@ export async function decodeProgram(fragment) {
   let json;
   try {
     packed = fromBase64Url(code);
-    const bytes = await pipeBytes(packed, new DecompressionStream('deflate-raw'));
+    const bytes = await pipeBytes(packed, new DecompressionStream('deflate-raw'), MAX_PROGRAM_BYTES);
     json = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
-  } catch {
-    throw new Error('its code is damaged or cut short');
+  } catch (error) {
+    const reason =
+      error instanceof TooLong
+        ? `it unpacks to more than ${MAX_PROGRAM_BYTES / 1024 / 1024} MB`
+        : 'its code is damaged or cut short';
+    throw new Error(reason, { cause: error });
   }
   if (json === null || typeof json !== 'object' || json.v !== FORMAT_VERSION || !Array.isArray(json.files)) {
     throw new Error('its code is not a program of this playground');

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import vsctm from 'vscode-textmate';
 import oniguruma from 'vscode-oniguruma';
-import { compileGrammar, tokenizeLine } from '../src/grammar.js';
+import { MAX_COLOURED_LENGTH, compileGrammar, tokenizeLine } from '../src/grammar.js';
 import { findExamples, REPO_ROOT } from '../scripts/examples.mjs';
 
 const require = createRequire(import.meta.url);
@@ -59,8 +59,14 @@ function playgroundScopes(compiled, lines) {
 function sampleSources() {
   const samples = [];
   const testDir = path.join(REPO_ROOT, 'editors/nuv/tests');
-  for (const name of fs.readdirSync(testDir).filter((n) => n.endsWith('.nuv')).sort()) {
-    samples.push({ label: `editors/nuv/tests/${name}`, text: fs.readFileSync(path.join(testDir, name), 'utf8') });
+  for (const name of fs
+    .readdirSync(testDir)
+    .filter((n) => n.endsWith('.nuv'))
+    .sort()) {
+    samples.push({
+      label: `editors/nuv/tests/${name}`,
+      text: fs.readFileSync(path.join(testDir, name), 'utf8'),
+    });
   }
   for (const example of findExamples()) {
     for (const file of example.files) samples.push({ label: `${example.id}/${file.name}`, text: file.text });
@@ -79,10 +85,69 @@ test('the playground tokenizes every sample and example as the TextMate engine d
     const actual = playgroundScopes(compiled, lines);
     lines.forEach((line, index) => {
       for (let at = 0; at < line.length; at++) {
-        assert.equal(actual[index][at], expected[index][at],
-          `${sample.label}:${index + 1}:${at + 1} in ${JSON.stringify(line)}`);
+        assert.equal(
+          actual[index][at],
+          expected[index][at],
+          `${sample.label}:${index + 1}:${at + 1} in ${JSON.stringify(line)}`,
+        );
       }
     });
+  }
+});
+
+// Lines that make a rule search far or give up late: long words and texts, runs of spaces before
+// a parenthesis or none, texts and comments left open, file names after load.
+const UNUSUAL_LINES = [
+  `${'a'.repeat(300)}`,
+  `f${' '.repeat(300)}(x)`,
+  `f${' '.repeat(300)}x`,
+  `    x = "${'a'.repeat(300)}`,
+  `    x = "${'\\"'.repeat(100)}" + y`,
+  `    print "a" # "b" ${'c '.repeat(100)}`,
+  `${'ab '.repeat(100)}(`,
+  `${'f( '.repeat(100)}`,
+  `load ${'a.nuv '.repeat(50)}# the rest`,
+  `    loaded = load_count + 1`,
+  `app${' '.repeat(100)}name${' '.repeat(100)}:`,
+  `${'가'.repeat(200)} = "${'나'.repeat(200)}"`,
+  `if1 while_ 3.5.5 ..5 ${':,.()[]'.repeat(40)} == != <= >= < > = + - * / %`,
+];
+
+test('the playground tokenizes unusual lines as the TextMate engine does', async () => {
+  const grammar = await loadTextMate();
+  const compiled = compileGrammar(JSON.parse(grammarText));
+  const expected = textMateScopes(grammar, UNUSUAL_LINES);
+  const actual = playgroundScopes(compiled, UNUSUAL_LINES);
+  UNUSUAL_LINES.forEach((line, index) => {
+    for (let at = 0; at < line.length; at++) {
+      assert.equal(actual[index][at], expected[index][at], `${at + 1} in ${JSON.stringify(line)}`);
+    }
+  });
+});
+
+// Each kind of line at a million characters: colouring one of them must take about as long as
+// reading it (a search that starts again from each token would take hours here), and only its
+// start is coloured.
+test('a very long line is coloured in one pass, its start only', { timeout: 20000 }, () => {
+  const compiled = compileGrammar(JSON.parse(grammarText));
+  const length = 1000000;
+  const kinds = ['a', ' ', 'ab ', 'f( ', '"a', '\\n', '# x ', 'load a.nuv ', '가', ':,.()'];
+  for (const unit of kinds) {
+    const line = `x${unit.repeat(Math.ceil(length / unit.length))}`;
+    const tokens = tokenizeLine(compiled, line);
+    assert.equal(tokens[0].from, 0);
+    tokens.forEach((token, index) => {
+      if (index > 0)
+        assert.equal(token.from, tokens[index - 1].to, `tokens follow each other in ${JSON.stringify(unit)}`);
+    });
+    assert.equal(tokens.at(-1).to, line.length);
+    assert.deepEqual(tokens.at(-1), { from: MAX_COLOURED_LENGTH, to: line.length, scopes: [] });
+    const start = tokenizeLine(compiled, line.slice(0, MAX_COLOURED_LENGTH));
+    assert.deepEqual(
+      tokens.slice(0, -1),
+      start,
+      `the start of ${JSON.stringify(unit)} is coloured as a line of its own`,
+    );
   }
 });
 

@@ -1,11 +1,13 @@
 // Steps of the browser tests on the playground page, taken the way a user takes them: through
-// the page's buttons, picker, tabs and editor.
+// the page's buttons, picker, tabs and editor, and through links that hold a program.
+import { encodeProgram } from '../src/share.js';
 
 const ENDED_STATES = ['finished', 'failed', 'stopped'];
 
 // Opens the playground with nothing saved from earlier tests, in the given language.
 export async function openPlayground(browser, { lang = 'en', hash = '' } = {}) {
   const page = await browser.newPage();
+  await recordLongTasks(page);
   await page.addInitScript((language) => {
     if (!sessionStorage.getItem('nuv-test-started')) {
       sessionStorage.setItem('nuv-test-started', '1');
@@ -30,13 +32,18 @@ export async function runAndWait(page, timeout = 20000) {
 
 export async function waitForEnd(page, timeout = 20000) {
   await page.waitForFunction(
-    (ended) => !window.nuvPlayground.running && ended.includes(document.querySelector('#status').dataset.state),
-    ENDED_STATES, { timeout });
+    (ended) =>
+      !window.nuvPlayground.running && ended.includes(document.querySelector('#status').dataset.state),
+    ENDED_STATES,
+    { timeout },
+  );
   return statusOf(page);
 }
 
 export async function waitForRunning(page) {
-  await page.waitForFunction(() => document.querySelector('#status').dataset.state === 'running', null, { timeout: 20000 });
+  await page.waitForFunction(() => document.querySelector('#status').dataset.state === 'running', null, {
+    timeout: 20000,
+  });
 }
 
 // The lines the output pane shows (a printed text with a line break in it shows as two lines, as
@@ -74,7 +81,9 @@ export async function setEditorText(page, text) {
 }
 
 export async function editorText(page) {
-  return page.evaluate(() => [...document.querySelectorAll('.cm-line')].map((line) => line.textContent).join('\n'));
+  return page.evaluate(() =>
+    [...document.querySelectorAll('.cm-line')].map((line) => line.textContent).join('\n'),
+  );
 }
 
 export async function tabNames(page) {
@@ -88,10 +97,13 @@ export async function selectedTab(page) {
 // How long the page takes to paint a frame, in milliseconds: the page is responsive when this
 // stays short while a program runs.
 export async function frameDelay(page) {
-  return page.evaluate(() => new Promise((resolve) => {
-    const start = performance.now();
-    requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
-  }));
+  return page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const start = performance.now();
+        requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+      }),
+  );
 }
 
 // Puts a program into the tabs: the app into the first tab (renamed to its file name), each
@@ -113,4 +125,26 @@ export async function renameTab(page, position, name) {
   await page.dblclick(`#tabs .tab:nth-child(${position}) .tab-label`);
   await page.fill('#tabs .tab-rename', name);
   await page.press('#tabs .tab-rename', 'Enter');
+}
+
+// The part of a link after its path that opens files ([{name, text}], the app first), as the
+// page's Share makes it: '#lang=...&code=...'.
+export async function programLink(files, { lang = 'en', run = false } = {}) {
+  return `#${await encodeProgram(files, lang, run)}`;
+}
+
+// Records, from the start of every document of the page, how long each task that blocked the
+// page's thread for more than 50 ms took.
+export async function recordLongTasks(page) {
+  await page.addInitScript(() => {
+    window.nuvLongTasks = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.nuvLongTasks.push(entry.duration);
+    }).observe({ type: 'longtask' });
+  });
+}
+
+// The longest time, in milliseconds, that a task blocked the page's thread since it was opened.
+export async function longestTask(page) {
+  return page.evaluate(() => Math.max(0, ...window.nuvLongTasks));
 }

@@ -12,8 +12,19 @@ import { launch } from './browser.mjs';
 import { expectedOutput } from './expected.mjs';
 import { REPO_ROOT, findExamples } from '../scripts/examples.mjs';
 import {
-  editorText, frameDelay, openPlayground, paneLines, runAndWait, runTranscript, selectedTab,
-  setEditorText, statusOf, tabNames, waitForEnd, waitForRunning, writeProgram,
+  editorText,
+  frameDelay,
+  openPlayground,
+  paneLines,
+  runAndWait,
+  runTranscript,
+  selectedTab,
+  setEditorText,
+  statusOf,
+  tabNames,
+  waitForEnd,
+  waitForRunning,
+  writeProgram,
 } from './page.mjs';
 
 const outputDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 'test-output');
@@ -40,9 +51,15 @@ async function withPage(options, body) {
 }
 
 const TWO_MODULES = [
-  { name: 'main.nuv', text: 'app main:\n    load greet.nuv maths.nuv\n    greet.hello("class")\n    print "6 x 7 = ", maths.times(6, 7)\n' },
+  {
+    name: 'main.nuv',
+    text: 'app main:\n    load greet.nuv maths.nuv\n    greet.hello("class")\n    print "6 x 7 = ", maths.times(6, 7)\n',
+  },
   { name: 'greet.nuv', text: 'module greet:\n    init hello(who):\n        print "Hello, ", who, "!"\n' },
-  { name: 'maths.nuv', text: 'module maths:\n    init times(a, b):\n        return a * b\n    if state == none:\n        print "maths: done"\n' },
+  {
+    name: 'maths.nuv',
+    text: 'module maths:\n    init times(a, b):\n        return a * b\n    if state == none:\n        print "maths: done"\n',
+  },
 ];
 
 test('an app loads two modules from its tabs', async () => {
@@ -59,8 +76,9 @@ test('an app loads two modules from its tabs', async () => {
     assert.equal(await runAndWait(page), 'failed');
     assert.deepEqual(await paneLines(page), ['error main.nuv:2: file maths.nuv not found']);
     assert.equal(await selectedTab(page), 'main.nuv');
-    assert.deepEqual(await page.$$eval('.cm-nuv-error-line', (lines) => lines.map((l) => l.textContent)),
-      ['    load greet.nuv maths.nuv']);
+    assert.deepEqual(await page.$$eval('.cm-nuv-error-line', (lines) => lines.map((l) => l.textContent)), [
+      '    load greet.nuv maths.nuv',
+    ]);
   });
 });
 
@@ -73,11 +91,20 @@ test('an error line marks its line in the file it names, and clicking it goes th
     await page.click('#tabs .tab:nth-child(1) .tab-label');
     assert.equal(await runAndWait(page), 'failed');
     assert.deepEqual(await paneLines(page), ['error broken.nuv:3: division by zero']);
-    assert.ok(await page.$eval('#output .line.error', (line) => getComputedStyle(line).color !== getComputedStyle(line.parentElement).color),
-      'the error line is shown apart from printed lines');
+    assert.ok(
+      await page.$eval(
+        '#output .line.error',
+        (line) => getComputedStyle(line).color !== getComputedStyle(line.parentElement).color,
+      ),
+      'the error line is shown apart from printed lines',
+    );
     assert.equal(await selectedTab(page), 'broken.nuv');
-    assert.deepEqual(await page.$$eval('.cm-nuv-error-line', (lines) => lines.map((l) => l.textContent)), ['    print x / 0']);
-    assert.deepEqual(await page.$$eval('.cm-nuv-error-gutter', (marks) => marks.map((m) => m.textContent)), ['3']);
+    assert.deepEqual(await page.$$eval('.cm-nuv-error-line', (lines) => lines.map((l) => l.textContent)), [
+      '    print x / 0',
+    ]);
+    assert.deepEqual(await page.$$eval('.cm-nuv-error-gutter', (marks) => marks.map((m) => m.textContent)), [
+      '3',
+    ]);
 
     await page.click('#tabs .tab:nth-child(1) .tab-label');
     await page.click('#output .line.error');
@@ -112,16 +139,19 @@ test('Tab and Enter indent by four spaces', async () => {
     await page.keyboard.press('Shift+Tab');
     await page.keyboard.press('Tab');
     await page.keyboard.type('print "done"');
-    assert.equal(await editorText(page), [
-      'app typed:',
-      '    total = 0',
-      '    for i = 1 to 3:   # a comment after the colon',
-      '        total = total + i',
-      '    print total',
-      '    if total > 5:',
-      '        print "big"',
-      '    print "done"',
-    ].join('\n'));
+    assert.equal(
+      await editorText(page),
+      [
+        'app typed:',
+        '    total = 0',
+        '    for i = 1 to 3:   # a comment after the colon',
+        '        total = total + i',
+        '    print total',
+        '    if total > 5:',
+        '        print "big"',
+        '    print "done"',
+      ].join('\n'),
+    );
     // Tab inside a line fills up to the next multiple of four.
     await page.keyboard.press('Home');
     await page.keyboard.press('End');
@@ -137,13 +167,48 @@ test('Tab and Enter indent by four spaces', async () => {
   });
 });
 
+test('the editor indents by the rules of the editor extension: a quoted hash sign, else steps back', async () => {
+  await withPage({}, async (page) => {
+    await setEditorText(page, '');
+    for (const line of [
+      'app steps:',
+      'x = 1',
+      'if x == "#":',
+      'print "one"',
+      'else if x > 1:',
+      'print "more"',
+    ]) {
+      await page.keyboard.type(line);
+      await page.keyboard.press('Enter');
+    }
+    await page.keyboard.type('else:');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('print "other"');
+    assert.equal(
+      await editorText(page),
+      [
+        'app steps:',
+        '    x = 1',
+        '    if x == "#":',
+        '        print "one"',
+        '    else if x > 1:',
+        '        print "more"',
+        '    else:',
+        '        print "other"',
+      ].join('\n'),
+    );
+  });
+});
+
 test('an endless loop ends with "stopped" at its line after Stop, and the page stays responsive', async () => {
   await withPage({}, async (page) => {
-    await writeProgram(page, [{ name: 'loop.nuv', text: 'app loop:\n    n = 0\n    while true:\n        n = n + 1\n' }]);
+    await writeProgram(page, [
+      { name: 'loop.nuv', text: 'app loop:\n    n = 0\n    while true:\n        n = n + 1\n' },
+    ]);
     await page.click('#run');
     await waitForRunning(page);
     await page.waitForTimeout(300);
-    assert.ok(await frameDelay(page) < RESPONSIVE_MS, 'the page paints while the loop runs');
+    assert.ok((await frameDelay(page)) < RESPONSIVE_MS, 'the page paints while the loop runs');
     assert.equal(await page.isEnabled('#stop'), true);
     await page.click('#stop');
     assert.equal(await waitForEnd(page, 5000), 'stopped');
@@ -156,12 +221,17 @@ test('an endless loop ends with "stopped" at its line after Stop, and the page s
 
 test('an endless loop that prints keeps the page responsive and stops', async () => {
   await withPage({}, async (page) => {
-    await writeProgram(page, [{ name: 'flood.nuv', text: 'app flood:\n    n = 0\n    while true:\n        n = n + 1\n        print "line ", n\n' }]);
+    await writeProgram(page, [
+      {
+        name: 'flood.nuv',
+        text: 'app flood:\n    n = 0\n    while true:\n        n = n + 1\n        print "line ", n\n',
+      },
+    ]);
     await page.click('#run');
     await waitForRunning(page);
     await page.waitForTimeout(1500);
     for (let sample = 0; sample < 3; sample++) {
-      assert.ok(await frameDelay(page) < RESPONSIVE_MS, 'the page paints while lines pour in');
+      assert.ok((await frameDelay(page)) < RESPONSIVE_MS, 'the page paints while lines pour in');
     }
     // The page can still be typed into.
     await page.click('#tabs .tab:nth-child(1) .tab-label');
@@ -172,7 +242,10 @@ test('an endless loop that prints keeps the page responsive and stops', async ()
     await page.click('#stop');
     assert.equal(await waitForEnd(page, 10000), 'stopped');
     const lines = await paneLines(page);
-    assert.ok(lines.length > 100 && lines.length <= 5001, `the pane keeps its most recent lines (${lines.length})`);
+    assert.ok(
+      lines.length > 100 && lines.length <= 5001,
+      `the pane keeps its most recent lines (${lines.length})`,
+    );
     assert.equal(lines.at(-1), 'error flood.nuv:5: stopped');
     assert.match(lines.at(-2), /^line \d+$/);
   });
@@ -180,13 +253,19 @@ test('an endless loop that prints keeps the page responsive and stops', async ()
 
 test('wait keeps the page responsive, and Stop ends a wait at its line', async () => {
   await withPage({}, async (page) => {
-    await writeProgram(page, [{ name: 'waiting.nuv', text: 'app waiting:\n    print "before"\n    wait 1\n    print "after"\n' }]);
+    await writeProgram(page, [
+      { name: 'waiting.nuv', text: 'app waiting:\n    print "before"\n    wait 1\n    print "after"\n' },
+    ]);
     const started = Date.now();
     await page.click('#run');
-    await page.waitForFunction(() => document.querySelector('#output .line')?.textContent === 'before', null, { timeout: 10000 });
+    await page.waitForFunction(
+      () => document.querySelector('#output .line')?.textContent === 'before',
+      null,
+      { timeout: 10000 },
+    );
     assert.equal(await statusOf(page), 'running');
     for (let sample = 0; sample < 4; sample++) {
-      assert.ok(await frameDelay(page) < RESPONSIVE_MS, 'the page paints during the wait');
+      assert.ok((await frameDelay(page)) < RESPONSIVE_MS, 'the page paints during the wait');
     }
     assert.deepEqual(await paneLines(page), ['before'], 'the line before the wait is shown at once');
     assert.equal(await waitForEnd(page), 'finished');
@@ -215,7 +294,9 @@ test('a program that uses up the memory ends with "out of memory", and the next 
       assert.equal(lines.at(-1), `error ${name}.nuv:6: out of memory`);
       // Every line before the error is whole: the lengths double from the first.
       const numbers = lines.slice(0, -1).map(Number);
-      numbers.forEach((value, index) => assert.equal(value, index === 0 ? numbers[0] : numbers[index - 1] * 2));
+      numbers.forEach((value, index) =>
+        assert.equal(value, index === 0 ? numbers[0] : numbers[index - 1] * 2),
+      );
     }
     await writeProgram(page, [{ name: 'after.nuv', text: 'app after:\n    print "still here"\n' }]);
     assert.equal(await runAndWait(page), 'finished');
@@ -225,7 +306,12 @@ test('a program that uses up the memory ends with "out of memory", and the next 
 
 test('clear empties the output pane', async () => {
   await withPage({}, async (page) => {
-    await writeProgram(page, [{ name: 'screen.nuv', text: 'app screen:\n    print "first"\n    print "second"\n    clear\n    print "third"\n' }]);
+    await writeProgram(page, [
+      {
+        name: 'screen.nuv',
+        text: 'app screen:\n    print "first"\n    print "second"\n    clear\n    print "third"\n',
+      },
+    ]);
     assert.equal(await runAndWait(page), 'finished');
     assert.deepEqual(await paneLines(page), ['third']);
     assert.deepEqual((await runTranscript(page)).all, ['first', 'second', 'third']);
@@ -234,7 +320,9 @@ test('clear empties the output pane', async () => {
 
 test('the language switch changes the page and the edition that runs', async () => {
   await withPage({ lang: 'en' }, async (page) => {
-    await writeProgram(page, [{ name: 'oops.nuv', text: 'app oops:\n    print "half: ", 1 / 2\n    print 1 / 0\n' }]);
+    await writeProgram(page, [
+      { name: 'oops.nuv', text: 'app oops:\n    print "half: ", 1 / 2\n    print 1 / 0\n' },
+    ]);
     assert.equal(await runAndWait(page), 'failed');
     assert.deepEqual(await paneLines(page), ['half: 0.5', 'error oops.nuv:3: division by zero']);
     assert.equal(await page.textContent('#run span[data-text="run"]'), 'Run');
@@ -266,10 +354,17 @@ test('a shared link restores all files of a program and runs it', async () => {
   assert.match(link, /#lang=en&run&code=[A-Za-z0-9_-]+$/);
   await withPage({ lang: 'ko', hash: link.slice(link.indexOf('#')) }, async (page) => {
     assert.equal(await waitForEnd(page), 'finished');
-    assert.deepEqual(await tabNames(page), shop.files.map((f) => f.name));
+    assert.deepEqual(
+      await tabNames(page),
+      shop.files.map((f) => f.name),
+    );
     assert.deepEqual(await page.evaluate(() => window.nuvPlayground.files()), shop.files);
     assert.deepEqual(await paneLines(page), expectedOutput(path.join(shop.dir, shop.app), 'en').lines);
-    assert.equal(await page.evaluate(() => document.documentElement.lang), 'en', 'the link says which edition');
+    assert.equal(
+      await page.evaluate(() => document.documentElement.lang),
+      'en',
+      'the link says which edition',
+    );
     assert.equal(await page.evaluate(() => location.hash), '', 'the address no longer holds the program');
   });
 });
@@ -295,7 +390,10 @@ test('a link without run opens the program without running it', async () => {
 test('an over-long or damaged address is explained in words', async () => {
   await withPage({ hash: `#code=${'A'.repeat(20000)}` }, async (page) => {
     assert.equal(await page.isVisible('#notice'), true);
-    assert.match(await page.textContent('#notice-text'), /too long to hold a program \(20005 characters; at most 16000\)/);
+    assert.match(
+      await page.textContent('#notice-text'),
+      /too long to hold a program \(20005 characters; at most 16000\)/,
+    );
     assert.ok(await page.isVisible('.cm-content'), 'the editor is there');
   });
   await withPage({ hash: '#code=not$base64' }, async (page) => {
@@ -309,13 +407,21 @@ test('an over-long or damaged address is explained in words', async () => {
 test('a module that fails to load is explained in words, and the page goes on', async () => {
   const page = await browser.newPage();
   try {
-    await page.route('**/nuv-en.wasm', (route) => route.fulfill({ status: 404, contentType: 'text/plain', body: 'not found' }));
-    await page.addInitScript(() => { localStorage.clear(); localStorage.setItem('nuv-playground-lang', 'en'); });
+    await page.route('**/nuv-en.wasm', (route) =>
+      route.fulfill({ status: 404, contentType: 'text/plain', body: 'not found' }),
+    );
+    await page.addInitScript(() => {
+      localStorage.clear();
+      localStorage.setItem('nuv-playground-lang', 'en');
+    });
     await page.goto(browser.url);
     await page.waitForSelector('body[data-ready="true"]');
     await page.click('#run');
     await page.waitForSelector('#notice:not([hidden])', { timeout: 30000 });
-    assert.match(await page.textContent('#notice-text'), /The nuv interpreter \(nuv-en\.js\) could not be loaded/);
+    assert.match(
+      await page.textContent('#notice-text'),
+      /The nuv interpreter \(nuv-en\.js\) could not be loaded/,
+    );
     assert.equal(await statusOf(page), 'ready');
     assert.equal(await page.isEnabled('#run'), true);
     // The other edition still runs.
@@ -330,7 +436,10 @@ test('a module that fails to load is explained in words, and the page goes on', 
 test('a page served without cross-origin isolation says why programs cannot run', async () => {
   const page = await browser.newPage();
   try {
-    await page.addInitScript(() => { localStorage.clear(); localStorage.setItem('nuv-playground-lang', 'en'); });
+    await page.addInitScript(() => {
+      localStorage.clear();
+      localStorage.setItem('nuv-playground-lang', 'en');
+    });
     await page.route('**/*', async (route) => {
       const response = await route.fetch();
       const headers = { ...response.headers() };
@@ -350,7 +459,10 @@ test('a page served without cross-origin isolation says why programs cannot run'
 });
 
 test('screenshots of both editions', async () => {
-  for (const [lang, example] of [['en', 'en/robot'], ['ko', 'ko/school']]) {
+  for (const [lang, example] of [
+    ['en', 'en/robot'],
+    ['ko', 'ko/school'],
+  ]) {
     await withPage({ lang }, async (page) => {
       await page.selectOption('#examples', example);
       await runAndWait(page);
