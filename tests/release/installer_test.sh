@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# The Windows installer, nuv-VERSION-windows-x64-setup.exe, made by CPack from the cross build of
+# release/windows-build and run under Wine as a user without administrator rights would run it,
+# in a Wine prefix of its own (a fresh Windows user):
+# - before the installation a new command prompt does not find nuv;
+# - a silent installation (/S) puts every file of the install tree, and the uninstaller, in
+#   %LOCALAPPDATA%\Programs\nuv; a command prompt started afterwards finds every program of that
+#   tree through the PATH, and nuv and nuv-ko run the examples from their own folders as the
+#   examples' .out files show; the user's PATH in the registry is the folder alone, as the user
+#   had none; the Start menu holds the guide and the error reference in both languages, each
+#   leading to its HTML page; Windows' list of programs holds nuv with its uninstaller;
+# - installing again leaves the PATH as it was, without the folder twice;
+# - the uninstaller (silent, as the list of programs names it) leaves the user's files, the
+#   registry and the PATH exactly as they were before the installation;
+# and with a PATH the user already has, each installed and uninstalled again:
+# - a long one (far beyond the installer's 1024-character strings), expandable, with %VARIABLE%
+#   references and entries that only begin like the folder: the folder appended after a
+#   separator, and afterwards the value exactly as before, of its type (Wine itself leaves out a
+#   user's PATH that long when it makes a program's environment, so nuv is not run through it);
+# - a plain string that ends in a separator: the folder appended before a separator, nuv found
+#   through it, and the value back as it was;
+# - one that names the folder already, in other letter case and with a backslash at its end:
+#   not changed by the installation, and without that entry after the uninstallation.
+#
+#   installer_test.sh BUILD_DIR SOURCE_DIR VERSION
+set -uo pipefail
+
+build="$1"
+source="$2"
+version="$3"
+cross="$build/tests/release/windows"
+
+for tool in wine wineserver winepath makensis; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool is not installed (apt-get install wine wine64 nsis): skipped"
+    exit 77
+  fi
+done
+if [ ! -f "$cross/CPackConfig.cmake" ]; then
+  echo "no Windows cross build in $cross (release/windows-build was skipped): skipped"
+  exit 77
+fi
+
+work="$(mktemp -d)"
+failures=0
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+# No Mono or Gecko to install into the fresh prefix, and no desktop menu entries outside it.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# The Wine server of this prefix alone is stopped; it keeps nothing of the machine's.
+trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
+}
+
+# Waits until every program of the prefix has ended (the uninstaller goes on in a copy of itself
+# after the one started has returned).
+settle() {
+  wineserver -w
+}
+
+# The type and value of the user's PATH, "REG_EXPAND_SZ    VALUE", or "none" without one.
+path_value() {
+  local value
+  value="$(wine reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' | sed -n 's/^    Path    //p')"
+  echo "${value:-none}"
+}
+
+set_path() {
+  wine reg add 'HKCU\Environment' /v Path /t "$1" /d "$2" /f >/dev/null 2>&1 || fail "reg add Path $1 $2"
+}
+
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\nuv'
+
+# What the installation may change, as a listing to compare before and after: the user's PATH,
+# the uninstall entry, the registry's lines that name nuv, and every file and folder of the
+# users' folders (the uninstaller leaves the empty folder of its running copy in %TEMP%, as it
+# does on Windows, where it is removed at the next start).
+snapshot() {
+  settle
+  echo "PATH $(path_value)"
+  wine reg query "$uninstall_key" >/dev/null 2>&1 && echo "$uninstall_key exists"
+  grep -ih 'nuv' "$WINEPREFIX"/*.reg | sed 's/\] [0-9]*$/]/'
+  (cd "$WINEPREFIX/drive_c/users" && find . -mindepth 1 \( ! -empty -o ! -name '~nsu*.tmp' \)) | sort
+}
+
+# run_in DIR COMMAND: COMMAND run by a new command prompt (cmd /c) in the Windows folder DIR,
+# its output without carriage returns.
+run_in() {
+  (cd "$1" && wine cmd /c "$2" </dev/null 2>&1 | tr -d '\r')
+}
+
+# The lines that differ between two snapshots, each cut short.
+differences() {
+  diff <(echo "$1") <(echo "$2") | cut -c1-240
+}
+
+installer_run() {
+  wine "$installer" /S </dev/null >/dev/null 2>&1
+  local status=$?
+  [ "$status" -eq 0 ] || fail "the installer exited with $status"
+}
+
+# Runs the uninstaller as Windows' list of programs names it for a silent run.
+uninstaller_run() {
+  local command
+  command="$(wine reg query "$uninstall_key" /v QuietUninstallString 2>/dev/null | tr -d '\r' |
+    sed -n 's/^    QuietUninstallString    REG_SZ    //p')"
+  if [ "$command" != "\"$instdir_windows\\uninstall.exe\" /S" ]; then
+    fail "the list of programs names no silent uninstaller in the installation folder: [$command]"
+  fi
+  wine "$instdir_windows\\uninstall.exe" /S </dev/null >/dev/null 2>&1
+  local status=$?
+  settle
+  [ "$status" -eq 0 ] || fail "the uninstaller exited with $status"
+}
+
+# The installer and the install tree it takes, as CPack stages it.
+if ! cpack --config "$cross/CPackConfig.cmake" -G External -B "$work/packages" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"
+  echo "FAIL cpack -G External"
+  exit 1
+fi
+installer="$work/packages/nuv-$version-windows-x64-setup.exe"
+tree="$work/packages/_CPack_Packages/windows-x64/External/nuv-$version-windows-x64"
+[ -f "$installer" ] || { echo "FAIL cpack made no $(basename "$installer")"; exit 1; }
+[ -f "$tree/nuv.exe" ] || { echo "FAIL no staged install tree at $tree"; exit 1; }
+mapfile -t programs < <(cd "$tree" && find . -maxdepth 1 -name '*.exe' | sed 's|^\./||' | sort)
+
+start=$SECONDS
+mkdir -p "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+settle
+localappdata="$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')"
+instdir_windows="$localappdata\\Programs\\nuv"
+instdir="$(winepath -u "$instdir_windows" 2>/dev/null)"
+startmenu="$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\nuv" 2>/dev/null)"
+echo "Wine prefix ready in $((SECONDS - start)) s; installing into $instdir_windows"
+
+# --- A fresh user: no PATH of their own.
+before="$(snapshot)"
+[ "$(path_value)" = none ] || fail "the fresh user has a PATH already: $(path_value)"
+case "$(run_in "$source/examples" 'nuv hello.nuv')" in
+*Hello*) fail "nuv runs before the installation: the test cannot tell the PATH's part" ;;
+esac
+
+installer_run
+if [ ! -d "$instdir" ]; then
+  fail "nothing installed in $instdir_windows"
+else
+  difference="$(diff <(cd "$tree" && find . -mindepth 1 | sort) \
+    <(cd "$instdir" && find . -mindepth 1 ! -path ./uninstall.exe | sort))"
+  [ -z "$difference" ] || fail "the installation folder differs from the install tree:"$'\n'"$difference"
+  while read -r file; do
+    cmp -s "$tree/$file" "$instdir/$file" || fail "$file is not installed as the install tree has it"
+  done < <(cd "$tree" && find . -type f)
+  [ -f "$instdir/uninstall.exe" ] || fail "no uninstall.exe in the installation folder"
+fi
+[ "$(path_value)" = "REG_EXPAND_SZ    $instdir_windows" ] ||
+  fail "the PATH after the installation is [$(path_value)], not the folder alone"
+
+# A new command prompt finds every program of the install tree through the PATH.
+for program in "${programs[@]}"; do
+  found="$(run_in "$work" "for %i in ($program) do @echo %~\$PATH:i")"
+  [ "$found" = "$instdir_windows\\$program" ] ||
+    fail "a new command prompt finds $program at [$found], not in $instdir_windows"
+done
+got="$(run_in "$instdir/examples" 'nuv hello.nuv')"
+[ "$got" = "$(cat "$source/examples/hello.out")" ] || fail "nuv hello.nuv in a new command prompt printed: $got"
+got="$(run_in "$instdir/examples/ko" 'nuv-ko hello.nuv')"
+[ "$got" = "$(cat "$source/examples/ko/hello.out")" ] || fail "nuv-ko hello.nuv in a new command prompt printed: $got"
+got="$(run_in "$instdir/examples/shop" 'nuv shop.nuv')"
+[ "$got" = "$(cat "$source/examples/shop/shop.out")" ] || fail "nuv shop.nuv in a new command prompt printed: $got"
+
+# The Start menu: each entry leads to its page, which is installed.
+for entry in "Learning nuv:guide.html" "nuv error reference:errors.html" \
+  "nuv 배우기:guide.ko.html" "nuv 에러 메시지 사전:errors.ko.html"; do
+  link="$startmenu/${entry%%:*}.lnk"
+  page="${entry#*:}"
+  if [ ! -f "$link" ]; then
+    fail "no Start menu entry ${entry%%:*}"
+  elif ! iconv -f UTF-16LE -t UTF-8 "$link" 2>/dev/null | tr -d '\0' | grep -qF "Programs\\nuv\\docs\\$page" &&
+    ! grep -qaF "Programs\\nuv\\docs\\$page" "$link"; then
+    fail "the Start menu entry ${entry%%:*} does not lead to docs\\$page"
+  fi
+  [ -f "$instdir/docs/$page" ] || fail "docs/$page is not installed"
+done
+[ "$(cd "$startmenu" 2>/dev/null && ls | wc -l)" = 4 ] || fail "the Start menu folder holds: $(ls "$startmenu" 2>&1)"
+
+# Windows' list of programs.
+entry="$(wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r')"
+grep -qE "^    DisplayName    REG_SZ    nuv $version\$" <<<"$entry" || fail "the list of programs has no nuv $version: $entry"
+grep -qF "    InstallLocation    REG_SZ    $instdir_windows" <<<"$entry" || fail "the list of programs has the wrong folder: $entry"
+
+# Installing again adds nothing to the PATH.
+installer_run
+[ "$(path_value)" = "REG_EXPAND_SZ    $instdir_windows" ] ||
+  fail "the PATH after a second installation is [$(path_value)]"
+
+uninstaller_run
+after="$(snapshot)"
+[ "$before" = "$after" ] || fail "the uninstallation left the user's files or registry changed (<: before, >: after):"$'\n'"$(differences "$before" "$after")"
+case "$(run_in "$source/examples" 'nuv hello.nuv')" in
+*Hello*) fail "nuv still runs through the PATH after the uninstallation" ;;
+esac
+
+# --- A long expandable PATH, with entries that only begin like the folder.
+long="%USERPROFILE%\\tools;$instdir_windows-old;$instdir_windows\\sub;$localappdata\\Programs\\nu"
+for i in $(seq 1 60); do long+=";C:\\Program Files\\Some Teaching Tool $i\\bin"; done
+set_path REG_EXPAND_SZ "$long"
+before="$(snapshot)"
+installer_run
+[ "$(path_value)" = "REG_EXPAND_SZ    $long;$instdir_windows" ] ||
+  fail "a PATH of ${#long} characters became [$(path_value)], not that PATH with the folder appended"
+uninstaller_run
+after="$(snapshot)"
+[ "$before" = "$after" ] || fail "the uninstallation did not give the long PATH back as it was:"$'\n'"$(differences "$before" "$after")"
+
+# --- A plain string that ends in a separator.
+set_path REG_SZ 'C:\tools;'
+before="$(snapshot)"
+installer_run
+[ "$(path_value)" = "REG_SZ    C:\\tools;$instdir_windows;" ] || fail "the PATH C:\\tools; became [$(path_value)]"
+got="$(run_in "$source/examples" 'nuv hello.nuv')"
+[ "$got" = "$(cat "$source/examples/hello.out")" ] || fail "with the PATH C:\\tools;, nuv hello.nuv printed: $got"
+uninstaller_run
+after="$(snapshot)"
+[ "$before" = "$after" ] || fail "the uninstallation did not give the PATH C:\\tools; back:"$'\n'"$(differences "$before" "$after")"
+
+# --- The folder on the PATH already, in other letter case and with a backslash at its end.
+upper="$(tr '[:lower:]' '[:upper:]' <<<"$instdir_windows")\\"
+set_path REG_EXPAND_SZ "C:\\tools;$upper;D:\\bin"
+installer_run
+[ "$(path_value)" = "REG_EXPAND_SZ    C:\\tools;$upper;D:\\bin" ] ||
+  fail "a PATH naming the folder already became [$(path_value)]"
+uninstaller_run
+[ "$(path_value)" = 'REG_EXPAND_SZ    C:\tools;D:\bin' ] ||
+  fail "after the uninstallation the PATH is [$(path_value)], not C:\\tools;D:\\bin"
+[ ! -e "$instdir" ] || fail "the uninstallation left $instdir"
+
+if [ "$failures" -eq 0 ]; then
+  echo "the installer puts nuv on the user's PATH and in the Start menu, and the uninstaller takes all of it away, the PATH back as it was ($((SECONDS - start)) s)"
+fi
+exit $((failures > 0))
