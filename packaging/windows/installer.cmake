@@ -3,6 +3,9 @@
 # packaging/windows/nuv.nsi. The installer takes every file of the install tree as it is staged,
 # so a program or document added to the install rules is in it without a change here: the lists
 # of files to install and to remove are written from the staged tree.
+# Also run on its own (cmake -P, with the CPACK_ variables given), as the installer test makes an
+# earlier version's installer.
+cmake_policy(VERSION 3.25)
 find_program(NUV_MAKENSIS makensis)
 if(NOT NUV_MAKENSIS)
   message(FATAL_ERROR "The Windows installer is made with makensis (on Debian: apt-get install nsis)")

@@ -25,7 +25,9 @@ RequestExecutionLevel user
 !include WinMessages.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\nuv"
-!define HKEY_CURRENT_USER 0x80000001
+; HKEY_CURRENT_USER as a 64-bit handle: 0x80000001 widened with its sign, as Windows' headers
+; define it, and written in decimal so that the System plugin reads it so.
+!define HKCU_HANDLE -2147483647
 !define KEY_READ_WRITE 0x2001F
 !define REG_SZ 1
 !define REG_EXPAND_SZ 2
@@ -62,6 +64,8 @@ VIAddVersionKey /LANG=0 "FileDescription" "nuv ${VERSION} setup"
 
 LangString OpenGuide ${LANG_ENGLISH} "Open the guide, Learning nuv"
 LangString OpenGuide ${LANG_KOREAN} "안내서 nuv 배우기 열기"
+LangString RemovingEarlier ${LANG_ENGLISH} "Removing the earlier installation"
+LangString RemovingEarlier ${LANG_KOREAN} "먼저 설치된 nuv 를 지우는 중"
 LangString PathAdded ${LANG_ENGLISH} "Added to your PATH: $INSTDIR"
 LangString PathAdded ${LANG_KOREAN} "PATH 에 추가했습니다: $INSTDIR"
 LangString PathPresent ${LANG_ENGLISH} "Already on your PATH: $INSTDIR"
@@ -91,7 +95,7 @@ Var PathExists   ; 1 when the value exists
     StrCpy $PathKey 0
     StrCpy $PathOld 0
     StrCpy $PathNew 0
-    System::Call 'advapi32::RegCreateKeyExW(p ${HKEY_CURRENT_USER}, w "Environment", i 0, p 0, i 0, i ${KEY_READ_WRITE}, p 0, *p .s, p 0) i .r0'
+    System::Call 'advapi32::RegCreateKeyExW(p ${HKCU_HANDLE}, w "Environment", i 0, p 0, i 0, i ${KEY_READ_WRITE}, p 0, *p .s, p 0) i .r0'
     Pop $PathKey
     ${If} $0 <> 0
       StrCpy $PathKey 0
@@ -319,8 +323,25 @@ Function OpenGuide
   ${EndIf}
 FunctionEnd
 
+; An earlier installation (of this or another version, here or in another folder) is
+; uninstalled first, silently and in its own folder, so that no file of it is left behind that
+; this installation's uninstaller would not know, and its folder leaves the PATH.
+Function RemoveEarlierInstallation
+  ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 != ""
+  ${AndIf} ${FileExists} "$0\uninstall.exe"
+    DetailPrint "$(RemovingEarlier)"
+    ExecWait '"$0\uninstall.exe" /S _?=$0' $1
+    ; Run in its folder, the uninstaller cannot delete itself.
+    Delete "$0\uninstall.exe"
+    RMDir "$0"
+  ${EndIf}
+FunctionEnd
+
 Section "nuv"
   SetShellVarContext current
+  Call RemoveEarlierInstallation
+  SetOutPath "$INSTDIR"
   !include "${INSTALL_FILES}"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"

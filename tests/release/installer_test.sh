@@ -3,15 +3,18 @@
 # release/windows-build and run under Wine as a user without administrator rights would run it,
 # in a Wine prefix of its own (a fresh Windows user):
 # - before the installation a new command prompt does not find nuv;
-# - a silent installation (/S) puts every file of the install tree, and the uninstaller, in
-#   %LOCALAPPDATA%\Programs\nuv; a command prompt started afterwards finds every program of that
-#   tree through the PATH, and nuv and nuv-ko run the examples from their own folders as the
-#   examples' .out files show; the user's PATH in the registry is the folder alone, as the user
-#   had none; the Start menu holds the guide and the error reference in both languages, each
-#   leading to its HTML page; Windows' list of programs holds nuv with its uninstaller;
-# - installing again leaves the PATH as it was, without the folder twice;
+# - an earlier version's installer, made the same way from the install tree with a program and
+#   a page more, installs silently (/S), and a new command prompt finds its extra program too
+#   through the PATH: whatever program the install tree holds is on the PATH;
+# - this version's installer, run silently over it, leaves in %LOCALAPPDATA%\Programs\nuv
+#   exactly the files of its install tree and the uninstaller (the earlier version's extra
+#   files gone); a command prompt started afterwards finds every program of the tree through
+#   the PATH, and nuv and nuv-ko run the examples from their own folders as the examples' .out
+#   files show; the user's PATH in the registry is the folder alone, once, as the user had none;
+#   the Start menu holds the guide and the error reference in both languages, each leading to
+#   its HTML page; Windows' list of programs holds this version with its uninstaller;
 # - the uninstaller (silent, as the list of programs names it) leaves the user's files, the
-#   registry and the PATH exactly as they were before the installation;
+#   registry and the PATH exactly as they were before the first installation;
 # and with a PATH the user already has, each installed and uninstalled again:
 # - a long one (far beyond the installer's 1024-character strings), expandable, with %VARIABLE%
 #   references and entries that only begin like the folder: the folder appended after a
@@ -91,15 +94,22 @@ run_in() {
   (cd "$1" && wine cmd /c "$2" </dev/null 2>&1 | tr -d '\r')
 }
 
-# The lines that differ between two snapshots, each cut short.
+# The lines that differ between two snapshots, a long line as its start and its end.
 differences() {
-  diff <(echo "$1") <(echo "$2") | cut -c1-240
+  diff <(echo "$1") <(echo "$2") |
+    awk '{ if (length($0) > 240) print substr($0, 1, 100) " ... " substr($0, length($0) - 119); else print }'
 }
 
+# installer_run [INSTALLER]: this version's installer, or the one given, run silently.
 installer_run() {
-  wine "$installer" /S </dev/null >/dev/null 2>&1
+  wine "${1:-$installer}" /S </dev/null >/dev/null 2>&1
   local status=$?
   [ "$status" -eq 0 ] || fail "the installer exited with $status"
+}
+
+# The program found by a new command prompt through the PATH for the name $1.
+found_on_path() {
+  run_in "$work" "for %i in ($1) do @echo %~\$PATH:i"
 }
 
 # Runs the uninstaller as Windows' list of programs names it for a silent run.
@@ -128,6 +138,22 @@ tree="$work/packages/_CPack_Packages/windows-x64/External/nuv-$version-windows-x
 [ -f "$tree/nuv.exe" ] || { echo "FAIL no staged install tree at $tree"; exit 1; }
 mapfile -t programs < <(cd "$tree" && find . -maxdepth 1 -name '*.exe' | sed 's|^\./||' | sort)
 
+# An earlier version's installer, made by the same script from the install tree with a program
+# (a copy of nuv.exe) and a page more.
+earlier_tree="$work/earlier/tree"
+mkdir -p "$work/earlier" && cp -r "$tree" "$earlier_tree"
+cp "$tree/nuv.exe" "$earlier_tree/nuv-earlier-tool.exe"
+echo '<!DOCTYPE html><title>gone</title>' >"$earlier_tree/docs/earlier.html"
+if ! cmake -DCPACK_TEMPORARY_DIRECTORY="$earlier_tree" -DCPACK_TOPLEVEL_DIRECTORY="$work/earlier" \
+  -DCPACK_PACKAGE_FILE_NAME=earlier -DCPACK_PACKAGE_VERSION=0.9.0 -DCPACK_NUV_PUBLISHER=nuv \
+  -DCPACK_NUV_NSIS_SCRIPT="$source/packaging/windows/nuv.nsi" \
+  -P "$source/packaging/windows/installer.cmake" >"$work/earlier.log" 2>&1; then
+  cat "$work/earlier.log"
+  echo "FAIL the earlier version's installer"
+  exit 1
+fi
+earlier_installer="$work/earlier/earlier-setup.exe"
+
 start=$SECONDS
 mkdir -p "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1
@@ -145,6 +171,10 @@ case "$(run_in "$source/examples" 'nuv hello.nuv')" in
 *Hello*) fail "nuv runs before the installation: the test cannot tell the PATH's part" ;;
 esac
 
+installer_run "$earlier_installer"
+[ "$(found_on_path nuv-earlier-tool.exe)" = "$instdir_windows\\nuv-earlier-tool.exe" ] ||
+  fail "a new command prompt does not find the earlier version's extra program through the PATH"
+
 installer_run
 if [ ! -d "$instdir" ]; then
   fail "nothing installed in $instdir_windows"
@@ -158,11 +188,11 @@ else
   [ -f "$instdir/uninstall.exe" ] || fail "no uninstall.exe in the installation folder"
 fi
 [ "$(path_value)" = "REG_EXPAND_SZ    $instdir_windows" ] ||
-  fail "the PATH after the installation is [$(path_value)], not the folder alone"
+  fail "the PATH after the installation over the earlier one is [$(path_value)], not the folder alone, once"
 
 # A new command prompt finds every program of the install tree through the PATH.
 for program in "${programs[@]}"; do
-  found="$(run_in "$work" "for %i in ($program) do @echo %~\$PATH:i")"
+  found="$(found_on_path "$program")"
   [ "$found" = "$instdir_windows\\$program" ] ||
     fail "a new command prompt finds $program at [$found], not in $instdir_windows"
 done
@@ -186,17 +216,12 @@ for entry in "Learning nuv:guide.html" "nuv error reference:errors.html" \
   fi
   [ -f "$instdir/docs/$page" ] || fail "docs/$page is not installed"
 done
-[ "$(cd "$startmenu" 2>/dev/null && ls | wc -l)" = 4 ] || fail "the Start menu folder holds: $(ls "$startmenu" 2>&1)"
+[ "$(find "$startmenu" -mindepth 1 2>/dev/null | wc -l)" = 4 ] || fail "the Start menu folder holds: $(ls "$startmenu" 2>&1)"
 
 # Windows' list of programs.
 entry="$(wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r')"
 grep -qE "^    DisplayName    REG_SZ    nuv $version\$" <<<"$entry" || fail "the list of programs has no nuv $version: $entry"
 grep -qF "    InstallLocation    REG_SZ    $instdir_windows" <<<"$entry" || fail "the list of programs has the wrong folder: $entry"
-
-# Installing again adds nothing to the PATH.
-installer_run
-[ "$(path_value)" = "REG_EXPAND_SZ    $instdir_windows" ] ||
-  fail "the PATH after a second installation is [$(path_value)]"
 
 uninstaller_run
 after="$(snapshot)"
