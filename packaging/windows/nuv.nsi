@@ -64,6 +64,8 @@ VIAddVersionKey /LANG=0 "FileDescription" "nuv ${VERSION} setup"
 
 LangString OpenGuide ${LANG_ENGLISH} "Open the guide, Learning nuv"
 LangString OpenGuide ${LANG_KOREAN} "안내서 nuv 배우기 열기"
+LangString SeparatorInFolder ${LANG_ENGLISH} "The folder's name must not hold a semicolon (;), which separates the folders of the PATH: $INSTDIR"
+LangString SeparatorInFolder ${LANG_KOREAN} "폴더 이름에 PATH 의 폴더를 가르는 세미콜론(;)이 있으면 안 됩니다: $INSTDIR"
 LangString RemovingEarlier ${LANG_ENGLISH} "Removing the earlier installation"
 LangString RemovingEarlier ${LANG_KOREAN} "먼저 설치된 nuv 를 지우는 중"
 LangString PathAdded ${LANG_ENGLISH} "Added to your PATH: $INSTDIR"
@@ -338,8 +340,21 @@ Function RemoveEarlierInstallation
   ${EndIf}
 FunctionEnd
 
+; A folder whose name holds the PATH's separator cannot be one entry of the PATH.
+Function .onVerifyInstDir
+  System::Call 'shlwapi::StrChrW(w "$INSTDIR", i 59) p .r0'
+  ${If} $0 P<> 0
+    Abort
+  ${EndIf}
+FunctionEnd
+
 Section "nuv"
   SetShellVarContext current
+  System::Call 'shlwapi::StrChrW(w "$INSTDIR", i 59) p .r0'
+  ${If} $0 P<> 0
+    MessageBox MB_ICONSTOP|MB_OK "$(SeparatorInFolder)" /SD IDOK
+    Abort "$(SeparatorInFolder)"
+  ${EndIf}
   Call RemoveEarlierInstallation
   SetOutPath "$INSTDIR"
   !include "${INSTALL_FILES}"

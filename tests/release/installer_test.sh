@@ -23,7 +23,9 @@
 # - a plain string that ends in a separator: the folder appended before a separator, nuv found
 #   through it, and the value back as it was;
 # - one that names the folder already, in other letter case and with a backslash at its end:
-#   not changed by the installation, and without that entry after the uninstallation.
+#   not changed by the installation, and without that entry after the uninstallation;
+# and an installation into a folder whose name holds a semicolon, the PATH's separator, is
+# refused without a change.
 #
 #   installer_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -uo pipefail
@@ -263,6 +265,14 @@ uninstaller_run
 [ "$(path_value)" = 'REG_EXPAND_SZ    C:\tools;D:\bin' ] ||
   fail "after the uninstallation the PATH is [$(path_value)], not C:\\tools;D:\\bin"
 [ ! -e "$instdir" ] || fail "the uninstallation left $instdir"
+
+# --- A folder whose name holds the PATH's separator is refused, and nothing is changed.
+set_path REG_SZ 'C:\tools'
+before="$(snapshot)"
+wine "$installer" /S "/D=$localappdata\Programs\nu;v" </dev/null >/dev/null 2>&1 &&
+  fail "the installer accepted a folder with a semicolon in its name"
+after="$(snapshot)"
+[ "$before" = "$after" ] || fail "the refused installation changed the user's files or registry:"$'\n'"$(differences "$before" "$after")"
 
 if [ "$failures" -eq 0 ]; then
   echo "the installer puts nuv on the user's PATH and in the Start menu, and the uninstaller takes all of it away, the PATH back as it was ($((SECONDS - start)) s)"
