@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes one release package with CPack, unpacks it and checks what a user gets: exactly the two
-# editions, under the names the documents use, and the README, the guides, the error references
-# and every example as in the sources, with each link between the documents leading to a file in
-# the package, and programs stripped of their symbols.
+# Makes one release package with CPack, unpacks it and checks what a user gets: exactly the
+# programs that the install rules install (both editions, under the names the documents use, and
+# any program added to the rules), stripped of their symbols, and the README, the guides, the
+# error references and every example as in the sources, with each link between the documents
+# leading to a file in the package.
 #   linux:         nuv-VERSION-linux-MACHINE.tar.gz from BUILD_DIR, with compressed manual pages
 #                  that show the version, the copyright file and changelog Debian has, and
 #                  programs that run; and nuv_VERSION_ARCH.deb where dpkg-dev is installed, which
@@ -111,8 +112,11 @@ check_modes() {
 check_stripped() {
   local file sections
   for file in "$@"; do
-    sections="$(readelf -SW "$file" 2>&1)"
-    grep -qE '\.(symtab|comment|debug)' <<<"$sections" && fail "${file##*/} is not stripped"
+    if ! sections="$(readelf -SW "$file" 2>&1)"; then
+      fail "${file##*/} is not an ELF program"
+    elif grep -qE '\.(symtab|comment|debug)' <<<"$sections"; then
+      fail "${file##*/} is not stripped"
+    fi
   done
 }
 
@@ -130,12 +134,25 @@ cpack_one() {
 }
 
 linux() {
-  local name page
+  local name page program
+  # cmake --install under umask 077, into a prefix that it makes: its bin/ tells which programs
+  # the install rules install (nuv, nuv-ko and any other), and the packages must hold the same.
+  local installed="$work/installed/prefix" programs=()
+  if (umask 077 && cmake --install "$build" --prefix "$installed") >"$work/install.log" 2>&1; then
+    mapfile -t programs < <(cd "$installed" && find bin -type f | sort)
+    check_modes "$work/installed" "${programs[@]/#/prefix/}"
+  else
+    cat "$work/install.log"
+    fail "cmake --install under umask 077"
+  fi
+  for program in bin/nuv bin/nuv-ko; do
+    printf '%s\n' "${programs[@]}" | grep -qxF "$program" || fail "cmake --install installs no $program"
+  done
+
   name="nuv-$version-linux-$(uname -m)"
   cpack_one "$build/CPackConfig.cmake" TGZ "$name.tar.gz" || return
   mkdir "$work/tgz" && tar xzf "$work/$name.tar.gz" -C "$work/tgz"
   local top="$work/tgz/$name" doc=share/doc/nuv
-  local programs=(bin/nuv bin/nuv-ko)
   local files=("${programs[@]}" share/man/man1/nuv.1.gz share/man/man1/nuv-ko.1.gz
     "$doc/copyright" "$doc/changelog.gz")
   while read -r file; do files+=("$doc/$file"); done < <(documents)
@@ -147,7 +164,7 @@ linux() {
   expect_files "$top" "${files[@]}"
   check_documents "$top/$doc"
   check_modes "$top" "${programs[@]}"
-  check_stripped "$top/bin/nuv" "$top/bin/nuv-ko"
+  check_stripped "${programs[@]/#/$top/}"
   for page in nuv.1 nuv-ko.1; do
     gzip -t "$top/share/man/man1/$page.gz" 2>/dev/null || fail "$page.gz is not compressed with gzip"
     zcat "$top/share/man/man1/$page.gz" 2>/dev/null | head -1 | grep -qF "\"nuv $version\"" ||
@@ -168,14 +185,6 @@ linux() {
     fail "bin/nuv does not run examples/hello.nuv as examples/hello.out shows"
   [ "$("$top/bin/nuv-ko" 2>&1)" = "사용법: nuv 파일이름.nuv" ] || fail "bin/nuv-ko is not the Korean edition"
 
-  # cmake --install under the same umask, into a prefix that it makes.
-  if (umask 077 && cmake --install "$build" --prefix "$work/installed/prefix") >"$work/install.log" 2>&1; then
-    check_modes "$work/installed" "prefix/bin/nuv" "prefix/bin/nuv-ko"
-  else
-    cat "$work/install.log"
-    fail "cmake --install under umask 077"
-  fi
-
   if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
     local deb
     deb="nuv_${version}_$(dpkg --print-architecture).deb"
@@ -195,7 +204,7 @@ linux() {
       [[ "$line" =~ ^-rw-r--r--\ root/root\ \./(control|md5sums)$ ]] ||
         fail "$deb's control part holds: $line"
     done < <(dpkg-deb --ctrl-tarfile "$work/$deb" | tar tvf - | awk '$6 != "./" { print $1, $2, $6 }')
-    check_stripped "$work/deb/usr/bin/nuv" "$work/deb/usr/bin/nuv-ko"
+    check_stripped "${programs[@]/#/$work/deb/usr/}"
     if command -v lintian >/dev/null; then
       echo "lintian $deb:"
       lintian --fail-on error --display-info "$work/$deb" 2>&1 | grep -v 'running with root privileges' |
@@ -228,14 +237,24 @@ windows() {
     echo "no Windows cross build in $cross (release/windows-build was skipped): skipped"
     exit 77
   fi
-  local name="nuv-$version-windows-x64" exe dlls others
+  local name="nuv-$version-windows-x64" exe dlls others programs=()
+  # The programs the install rules install (nuv.exe, nuv-ko.exe and any other), at the top.
+  if cmake --install "$cross" --prefix "$work/installed" >"$work/install.log" 2>&1; then
+    mapfile -t programs < <(cd "$work/installed" && find . -maxdepth 1 -name '*.exe' | sed 's|^\./||' | sort)
+  else
+    cat "$work/install.log"
+    fail "cmake --install of the cross build"
+  fi
+  for exe in nuv.exe nuv-ko.exe; do
+    printf '%s\n' "${programs[@]}" | grep -qxF "$exe" || fail "the cross build installs no $exe"
+  done
   cpack_one "$cross/CPackConfig.cmake" ZIP "$name.zip" || return
   mkdir "$work/zip" && (cd "$work/zip" && cmake -E tar xf "../$name.zip")
-  local top="$work/zip" files=(nuv.exe nuv-ko.exe)
+  local top="$work/zip" files=("${programs[@]}")
   while read -r file; do files+=("$file"); done < <(html_documents)
   expect_files "$top" "${files[@]}"
   check_html_documents "$top"
-  for exe in nuv.exe nuv-ko.exe; do
+  for exe in "${programs[@]}"; do
     dlls="$(x86_64-w64-mingw32-objdump -p "$top/$exe" | sed -n 's/^\s*DLL Name: //p')"
     others="$(grep -viE '^(kernel32|msvcrt|ucrtbase|user32|advapi32|shell32|ws2_32|api-ms-win-.*)\.dll$' <<<"$dlls")"
     [ -n "$dlls" ] && [ -z "$others" ] ||
