@@ -30,8 +30,9 @@ fi
 for file in bin/nuv bin/nuv-ko bin/nuv-exercise bin/nuv-ko-exercise; do
   [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
 done
-for file in share/man/man1/nuv.1 share/man/man1/nuv-ko.1 share/doc/nuv/README.md \
-  share/doc/nuv/README.ko.md share/doc/nuv/exercises/README.md share/doc/nuv/docs/guide.md share/doc/nuv/docs/guide.ko.md share/doc/nuv/docs/errors.md \
+for file in share/man/man1/nuv.1.gz share/man/man1/nuv-ko.1.gz share/doc/nuv/README.md \
+  share/doc/nuv/README.ko.md share/doc/nuv/exercises/README.md share/doc/nuv/docs/guide.md \
+  share/doc/nuv/docs/guide.ko.md share/doc/nuv/docs/errors.md \
   share/doc/nuv/docs/errors.ko.md; do
   [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
@@ -72,7 +73,7 @@ usage="$(PATH="$prefix/bin:$PATH" nuv-ko 2>&1)"
 # The manual pages format without warnings where a formatter is at hand.
 if command -v groff >/dev/null; then
   for page in nuv.1 nuv-ko.1; do
-    warnings="$(groff -k -man -Tutf8 -ww -z "$prefix/share/man/man1/$page" 2>&1)"
+    warnings="$(zcat "$prefix/share/man/man1/$page.gz" | groff -k -man -Tutf8 -ww -z 2>&1)"
     [ -z "$warnings" ] || fail "$page: $warnings"
   done
 fi
