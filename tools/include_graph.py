@@ -21,6 +21,9 @@ LAYERS = [
     # expressions, load modules and fire triggers.
     ["eval", "exec"],
     ["api"],
+    # The checker reads a program with the parser and looks for mistakes the language accepts; it
+    # sets the state up and clears it with the run driver's first and last steps.
+    ["check"],
     ["catalogue"],
     ["host"],
 ]
