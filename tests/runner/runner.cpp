@@ -13,6 +13,9 @@
 // memory checker or Wine; NUV_TEST_TIMEOUT sets the timeout in seconds (default 10).
 // NUV_TEST_LINE_ENDS=crlf expects every line of standard output to end in CR LF, as a Windows
 // program's text output does, and compares the lines without the CR.
+// NUV_TEST_STATUS=output expects exit status 1 whenever any output line is expected, not only
+// after an error line: the rule of nuv-check, which says nothing and exits with 0 only for a
+// program without hints.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -594,7 +597,11 @@ int check_program(const std::string& program, const std::string& path, const std
     // Run from elsewhere than the program's folder, so that modules are found through the
     // program's own path.
     Outcome got = run_command(command, "/", timeout);
-    int result = report(what, expectation.lines, got, expectation.error_index >= 0 ? 1 : 0);
+    const char* status_rule = std::getenv("NUV_TEST_STATUS");
+    bool fails_on_output = status_rule != nullptr && std::strcmp(status_rule, "output") == 0;
+    int status =
+        expectation.error_index >= 0 || (fails_on_output && !expectation.lines.empty()) ? 1 : 0;
+    int result = report(what, expectation.lines, got, status);
     if (result != 0 && is_row) {
         std::printf("  the row's program t.nuv:\n%s", source.c_str());
     }
