@@ -166,6 +166,12 @@ static void gather_statement(const Gathering* at, const Node* statement) {
         gather_statements(&inside, statement->body);
         return;
     }
+    case ST_EXIT:
+        // An init that may end the program may never give a value back: it is not judged.
+        if (at->init != nullptr) {
+            facts_of(at->unit, at->init->name)->returns_value = 1;
+        }
+        return;
     case ST_RETURN:
         if (statement->expr != nullptr && at->init != nullptr) {
             facts_of(at->unit, at->init->name)->returns_value = 1;

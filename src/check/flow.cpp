@@ -382,7 +382,13 @@ static void find_unset_reads(CheckProgram* program, CheckUnit* unit) {
     }
 }
 
-// A variable given a value by "=" that nothing reads, when a name like it is read: the value
+// True when the name is a variable that something gives a value: an assignment, a loop or a
+// parameter. A name read but never given a value is the misspelt one itself.
+static bool is_given_values(const NameFacts* facts) {
+    return facts->top_assignments > 0 || facts->init_assignments > 0 || facts->is_parameter;
+}
+
+// A variable given a value by "=" that nothing reads, when a variable like it is read: the value
 // went to a misspelt name. Loop variables and parameters are left alone.
 static void find_unread_variables(CheckProgram* program, CheckUnit* unit) {
     for (uint32_t i = 0; i <= unit->facts_mask; i++) {
@@ -393,8 +399,9 @@ static void find_unread_variables(CheckProgram* program, CheckUnit* unit) {
         }
         Closest best{nullptr, 0};
         for (uint32_t j = 0; j <= unit->facts_mask; j++) {
-            if (unit->facts[j] != nullptr && unit->facts[j]->reads > 0) {
-                consider_name(&best, facts->name, unit->facts[j]->name);
+            const NameFacts* other = unit->facts[j];
+            if (other != nullptr && other->reads > 0 && is_given_values(other)) {
+                consider_name(&best, facts->name, other->name);
             }
         }
         if (best.name != nullptr) {

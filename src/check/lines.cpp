@@ -1,7 +1,8 @@
-// The written form of each line, read from the unit's line table (comments and indentation are
-// already cut away): texts in quotes are stepped over, and a run of one to three digits that
-// starts no name and follows no decimal point, followed by a comma and exactly three digits,
-// is a thousands separator. A space after the comma makes it an ordinary list of values.
+// The written form of each print line, read from the unit's line table (comments and indentation
+// are already cut away): texts in quotes are stepped over, and a value that is a run of one to
+// three digits (starting no name, after no decimal point), followed by a comma and exactly three
+// digits, is a number written with a thousands separator. A space after the comma makes it an
+// ordinary list of values.
 #include "check/lines.h"
 
 #include "base/hints.h"
@@ -61,14 +62,19 @@ static void written_forms(const char* start, const char** written, const char** 
     *meant = digits;
 }
 
-// The first number of the line written with a thousands separator, or null.
+// The first value of a print line written with a thousands separator, or null. Only the values
+// of the print itself count: inside parentheses or brackets a comma separates the values of a
+// call or a list, as in random(1,100).
 static const char* separated_number(const char* text) {
+    int32_t depth = 0;
     for (const char* p = text; *p != '\0';) {
         if (*p == '"') {
             p = skip_text(p);
             continue;
         }
-        bool starts_number = is_digit(*p) && (p == text || (!is_name_byte(p[-1]) && p[-1] != '.'));
+        depth += *p == '(' || *p == '[' ? 1 : *p == ')' || *p == ']' ? -1 : 0;
+        bool starts_number = depth == 0 && is_digit(*p) &&
+                             (p == text || (!is_name_byte(p[-1]) && p[-1] != '.'));
         if (!starts_number) {
             p++;
             continue;
@@ -88,9 +94,8 @@ static const char* separated_number(const char* text) {
 void find_line_hints(CheckProgram* program) {
     for (CheckUnit* unit = program->units; unit != nullptr; unit = unit->next) {
         for (int32_t i = 0; i < unit->line_count; i++) {
-            // A load line holds file names, not values.
             const char* text = unit->lines[i].text;
-            const char* start = starts_with_word(text, "load") ? nullptr : separated_number(text);
+            const char* start = starts_with_word(text, "print") ? separated_number(text) : nullptr;
             if (start == nullptr) {
                 continue;
             }

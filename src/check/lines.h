@@ -1,5 +1,6 @@
 // The hints about how a line is written, which the parser's records no longer show: a number
-// written with a thousands separator ("1,000"), which the comma turns into two values.
+// given to print with a thousands separator ("print 1,000"), which the comma turns into two
+// values printed side by side ("10").
 #pragma once
 
 #include "check/program.h"

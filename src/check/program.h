@@ -32,7 +32,7 @@ struct NameFacts {
                                  // holds a number
     const Node* number_text;     // the first constant text holding a number assigned to it
     int32_t returns_value;       // for an init of this name: 0 not known yet, 1 it has a return
-                                 // with a value, 2 it has none
+                                 // with a value or an exit, 2 it has neither
     int32_t mark;                // the walk that last found it given a value (see check/flow.h)
     int32_t path_reported;       // 1 once a dotted read of it from another unit was reported
 };
