@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and uses it as a learner would: with the prefix's bin on
 # the PATH, runs an installed example with nuv (English) and a Korean one with nuv-ko from the
-# examples' own folder, and checks that the manual pages and documents are in place.
+# examples' own folder, checks examples with nuv-check and nuv-ko-check, and checks that the
+# manual pages and documents are in place.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -23,10 +24,11 @@ if ! cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1; th
   exit 1
 fi
 
-for file in bin/nuv bin/nuv-ko; do
+for file in bin/nuv bin/nuv-ko bin/nuv-check bin/nuv-ko-check; do
   [ -x "$prefix/$file" ] || fail "$file is not installed as a program"
 done
-for file in share/man/man1/nuv.1 share/man/man1/nuv-ko.1 share/doc/nuv/README.md \
+for file in share/man/man1/nuv.1 share/man/man1/nuv-ko.1 share/man/man1/nuv-check.1 \
+  share/man/man1/nuv-ko-check.1 share/doc/nuv/README.md \
   share/doc/nuv/docs/guide.md share/doc/nuv/docs/guide.ko.md share/doc/nuv/docs/errors.md \
   share/doc/nuv/docs/errors.ko.md; do
   [ -s "$prefix/$file" ] || fail "$file is not installed"
@@ -48,6 +50,9 @@ examples="$prefix/share/doc/nuv/examples"
 run "$examples" "$source/examples/hello.out" nuv hello.nuv
 run "$examples/ko" "$source/examples/ko/hello.out" nuv-ko hello.nuv
 run "$examples/shop" "$source/examples/shop/shop.out" nuv shop.nuv
+# The checkers have nothing to say about the examples.
+run "$examples/shop" /dev/null nuv-check shop.nuv
+run "$examples/ko/school" /dev/null nuv-ko-check school.nuv
 
 # The Korean edition speaks Korean: its usage line.
 usage="$(PATH="$prefix/bin:$PATH" nuv-ko 2>&1)"
@@ -55,13 +60,13 @@ usage="$(PATH="$prefix/bin:$PATH" nuv-ko 2>&1)"
 
 # The manual pages format without warnings where a formatter is at hand.
 if command -v groff >/dev/null; then
-  for page in nuv.1 nuv-ko.1; do
+  for page in nuv.1 nuv-ko.1 nuv-check.1 nuv-ko-check.1; do
     warnings="$(groff -k -man -Tutf8 -ww -z "$prefix/share/man/man1/$page" 2>&1)"
     [ -z "$warnings" ] || fail "$page: $warnings"
   done
 fi
 
 if [ "$failures" -eq 0 ]; then
-  echo "installed into a fresh prefix: nuv and nuv-ko run, manual pages and documents in place"
+  echo "installed into a fresh prefix: nuv, nuv-ko and their checkers run, manual pages and documents in place"
 fi
 exit $((failures > 0))

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes one release package with CPack, unpacks it and checks what a user gets: exactly the two
-# editions, under the names the documents use, and the README, the guides, the error references
+# editions and their checkers, under the names the documents use, and the README, the guides, the error references
 # and every example, byte for byte as in the sources, with each link between the documents
 # leading to a file in the package.
 #   linux:   nuv-VERSION-linux-MACHINE.tar.gz from BUILD_DIR, with manual pages that show the
@@ -71,11 +71,12 @@ linux() {
   cpack_one "$build/CPackConfig.cmake" TGZ "$name.tar.gz" || return
   mkdir "$work/tgz" && tar xzf "$work/$name.tar.gz" -C "$work/tgz"
   local top="$work/tgz/$name"
-  local files=(bin/nuv bin/nuv-ko share/man/man1/nuv.1 share/man/man1/nuv-ko.1)
+  local files=(bin/nuv bin/nuv-ko bin/nuv-check bin/nuv-ko-check share/man/man1/nuv.1
+    share/man/man1/nuv-ko.1 share/man/man1/nuv-check.1 share/man/man1/nuv-ko-check.1)
   while read -r file; do files+=("share/doc/nuv/$file"); done < <(documents)
   expect_files "$top" "${files[@]}"
   check_documents "$top/share/doc/nuv"
-  for page in nuv.1 nuv-ko.1; do
+  for page in nuv.1 nuv-ko.1 nuv-check.1 nuv-ko-check.1; do
     head -1 "$top/share/man/man1/$page" | grep -qF "\"nuv $version\"" ||
       fail "$page does not show version $version: $(head -1 "$top/share/man/man1/$page")"
   done
@@ -83,6 +84,10 @@ linux() {
   [ "$(cd "$examples" && "$top/bin/nuv" hello.nuv 2>&1)" = "$(cat "$source/examples/hello.out")" ] ||
     fail "bin/nuv does not run examples/hello.nuv as examples/hello.out shows"
   [ "$("$top/bin/nuv-ko" 2>&1)" = "사용법: nuv 파일이름.nuv" ] || fail "bin/nuv-ko is not the Korean edition"
+  [ -z "$(cd "$examples" && "$top/bin/nuv-check" hello.nuv 2>&1)" ] ||
+    fail "bin/nuv-check gives hints for examples/hello.nuv"
+  [ "$("$top/bin/nuv-ko-check" 2>&1)" = "사용법: nuv-check 파일이름.nuv" ] ||
+    fail "bin/nuv-ko-check is not the Korean edition's checker"
 
   if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
     local deb
@@ -111,11 +116,11 @@ windows() {
   fi
   cpack_one "$cross/CPackConfig.cmake" ZIP "$name.zip" || return
   mkdir "$work/zip" && (cd "$work/zip" && cmake -E tar xf "../$name.zip")
-  local top="$work/zip" files=(nuv.exe nuv-ko.exe)
+  local top="$work/zip" files=(nuv.exe nuv-ko.exe nuv-check.exe nuv-ko-check.exe)
   while read -r file; do files+=("$file"); done < <(documents)
   expect_files "$top" "${files[@]}"
   check_documents "$top"
-  for exe in nuv.exe nuv-ko.exe; do
+  for exe in nuv.exe nuv-ko.exe nuv-check.exe nuv-ko-check.exe; do
     dlls="$(x86_64-w64-mingw32-objdump -p "$top/$exe" | sed -n 's/^\s*DLL Name: //p')"
     others="$(grep -viE '^(kernel32|msvcrt|ucrtbase|user32|advapi32|shell32|ws2_32|api-ms-win-.*)\.dll$' <<<"$dlls")"
     [ -n "$dlls" ] && [ -z "$others" ] ||
@@ -123,6 +128,8 @@ windows() {
   done
   grep -q "사용법" "$top/nuv-ko.exe" && ! grep -q "사용법" "$top/nuv.exe" ||
     fail "nuv-ko.exe is not the Korean edition or nuv.exe not the English one"
+  grep -q "힌트" "$top/nuv-ko-check.exe" && ! grep -q "힌트" "$top/nuv-check.exe" ||
+    fail "nuv-ko-check.exe is not the Korean edition's checker or nuv-check.exe not the English one"
 }
 
 case "$system" in
@@ -131,6 +138,6 @@ windows) windows ;;
 *) fail "unknown system $system" ;;
 esac
 if [ "$failures" -eq 0 ]; then
-  echo "the $system release package holds both editions, the documents and the examples"
+  echo "the $system release package holds both editions and their checkers, the documents and the examples"
 fi
 exit $((failures > 0))
