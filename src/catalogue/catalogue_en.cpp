@@ -77,12 +77,13 @@ const char* const message_texts[] = {
 
 static_assert(std::size(message_texts) == MSG_COUNT, "catalogue out of step with MessageId");
 
-// The hint texts, in HintId order; the static_assert below keeps the two in step.
+// The hint texts, in HintId order; the static_assert below keeps the two in step. A text written
+// in two pieces stands in parentheses, which tells the compiler that the pieces are one text.
 const char* const hint_texts[] = {
     /* HINT_NEVER_SET */ "nothing gives '%s' a value before this line, so it is none",
     /* HINT_SET_ONLY_IN_INIT */
-    "'%s' is given a value only inside init '%s', where it belongs to that init alone, so here "
-    "it is none",
+    ("'%s' is given a value only inside init '%s', where it belongs to that init alone, so here "
+     "it is none"),
     /* HINT_MODULE_NEVER_SETS */ "module '%s' never gives '%s' a value, so it is none",
     /* HINT_BUILTIN_NOT_CALLED */
     "'%s' is a built-in function; without parentheses it is read as a variable, which is none",
@@ -98,8 +99,8 @@ const char* const hint_texts[] = {
     /* HINT_VARIABLE_TEXT_COMPARED */
     "'%s' holds the text %s, and a text is never equal to a number",
     /* HINT_LIST_COMPARED */
-    "this comparison is always %s: == and != ask whether two lists are the same list, and a "
-    "list written here is a new one",
+    ("this comparison is always %s: == and != ask whether two lists are the same list, and a "
+     "list written here is a new one"),
     /* HINT_NEVER_RUNS */ "this line never runs: the '%s' before it always leaves first",
     /* HINT_TRIGGER_NEVER_CHANGES */
     "the condition of this trigger reads no variable, so it never changes",

@@ -73,7 +73,8 @@ const char* const message_texts[] = {
 
 static_assert(std::size(message_texts) == MSG_COUNT, "catalogue out of step with MessageId");
 
-// The hint texts, in HintId order; the static_assert below keeps the two in step.
+// The hint texts, in HintId order; the static_assert below keeps the two in step. A text written
+// in two pieces stands in parentheses, which tells the compiler that the pieces are one text.
 const char* const hint_texts[] = {
     /* HINT_NEVER_SET */ "이 줄보다 앞에서 '%s' 에 값을 넣는 곳이 없어서 none 입니다",
     /* HINT_SET_ONLY_IN_INIT */
@@ -93,8 +94,8 @@ const char* const hint_texts[] = {
     /* HINT_VARIABLE_TEXT_COMPARED */
     "'%s' 에는 숫자가 아닌 글자(%s)가 들어 있어서 숫자와 같을 수 없습니다",
     /* HINT_LIST_COMPARED */
-    "이 비교는 늘 %s 입니다. == 와 != 는 두 목록이 같은 목록인지를 묻는데, 여기 쓴 목록은 새로 "
-    "만든 목록입니다",
+    ("이 비교는 늘 %s 입니다. == 와 != 는 두 목록이 같은 목록인지를 묻는데, 여기 쓴 목록은 새로 "
+     "만든 목록입니다"),
     /* HINT_NEVER_RUNS */ "이 줄은 실행되지 않습니다. 앞의 '%s' 에서 늘 먼저 빠져나갑니다",
     /* HINT_TRIGGER_NEVER_CHANGES */
     "이 trigger 의 조건은 변수를 읽지 않아서 결과가 바뀌지 않습니다",

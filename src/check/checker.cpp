@@ -4,7 +4,10 @@
 // here, as it would to the run driver.
 #include "check/checker.h"
 
+#include <iterator>
+
 #include "api/driver.h"
+#include "base/hints.h"
 #include "base/state.h"
 #include "base/trap.h"
 #include "check/facts.h"
@@ -13,6 +16,35 @@
 #include "check/lines.h"
 #include "check/program.h"
 #include "check/shapes.h"
+
+// The kinds of the hints, in HintId order; the static_assert below keeps the two in step.
+static const char* const hint_kinds[] = {
+    "never-set",
+    "set-only-in-init",
+    "module-never-sets",
+    "builtin-not-called",
+    "never-read",
+    "value-alone",
+    "thousands-separator",
+    "text-joined",
+    "variable-text-joined",
+    "text-compared",
+    "variable-text-compared",
+    "list-compared",
+    "never-runs",
+    "trigger-never-changes",
+    "for-never-counts",
+    "no-value-returned",
+    "add-gives-none",
+    "value-unused",
+    "nested-init-by-name",
+};
+
+static_assert(std::size(hint_kinds) == HINT_FIRST_SUGGESTION, "hint kinds out of step with HintId");
+
+const char* check_hint_kind(int32_t id) {
+    return id >= 0 && id < HINT_FIRST_SUGGESTION ? hint_kinds[id] : "unknown";
+}
 
 // Reads the program, finds its hints and reports them; returns their number. Raises what reading
 // the program raises.

@@ -32,3 +32,8 @@ typedef void (*CheckFn)(const CheckReport* report, void* user);
 // called while a run is under way in the same process, nor from two threads at once. The checker's
 // programs (nuv-check, the browser's checker module) run no program at all.
 int32_t check_program(const char* path, CheckFn report, void* user);
+
+// A name for the kind of a hint (a HintId before HINT_FIRST_SUGGESTION), the same in every edition,
+// for programs that treat hints by kind (an editor's diagnostics, say): "never-set", "never-read",
+// ... Never null; "unknown" for anything else.
+const char* check_hint_kind(int32_t id);
