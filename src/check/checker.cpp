@@ -69,9 +69,10 @@ static int32_t check_and_report(const char* path, CheckFn report, void* user) {
 }
 
 int32_t check_program(const char* path, CheckFn report, void* user) {
-    begin_run_state(nullptr, nullptr);
     int32_t result = -1;
     try {
+        // The state's start interns the fixed names, which may find the heap refusing already.
+        begin_run_state(nullptr, nullptr);
         result = check_and_report(path, report, user);
     } catch (const Unwind&) {
         const char* file = InterpState.cur_file != nullptr ? InterpState.cur_file : "?";
