@@ -73,8 +73,8 @@ static const char* separated_number(const char* text) {
             continue;
         }
         depth += *p == '(' || *p == '[' ? 1 : *p == ')' || *p == ']' ? -1 : 0;
-        bool starts_number = depth == 0 && is_digit(*p) &&
-                             (p == text || (!is_name_byte(p[-1]) && p[-1] != '.'));
+        bool starts_number =
+            depth == 0 && is_digit(*p) && (p == text || (!is_name_byte(p[-1]) && p[-1] != '.'));
         if (!starts_number) {
             p++;
             continue;
