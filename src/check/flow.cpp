@@ -56,8 +56,9 @@ static bool is_parameter_of(const InitDef* init, Name name) {
 }
 
 // Names whose value comes from elsewhere than a variable of the unit: an init (a bare name calls
-// a top-level one; a nested one fails with a message of its own), a module loaded by the unit,
-// the unit's own name, and a module's phase variable.
+// a top-level one; a nested one's name alone is the shapes' concern, check/shapes.h), a module
+// loaded by the unit (whose name alone stops the run), the unit's own name, and a module's phase
+// variable.
 static bool is_no_variable(const Flow* flow, Name name) {
     const UnitName* entry = find_unit_name(flow->unit->unit, name);
     return (entry != nullptr && entry->init != nullptr) || find_loaded(flow->unit, name) ||

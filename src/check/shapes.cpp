@@ -97,6 +97,22 @@ static const char* nested_call_form(const InitDef* init, bool has_arguments) {
     return joined(ordered, count);
 }
 
+// A nested init named by its name alone, which reaches it neither with parentheses (the run
+// stops) nor without (the name is read as a variable, which is none).
+static void report_nested_by_name(const Shapes* at, const InitDef* init, int32_t line) {
+    Hint* hint = add_hint(at->program, at->unit, line, HINT_NESTED_INIT_BY_NAME, init->name,
+                          init->parent->name);
+    suggest(hint, HINT_SUGGEST_WRITE, nested_call_form(init, init->param_count > 0));
+}
+
+// The nested init that one name alone names, or null.
+static const InitDef* nested_init_named(const Shapes* at, Name name) {
+    const UnitName* entry = find_unit_name(at->unit->unit, name);
+    return entry != nullptr && entry->init != nullptr && entry->init->parent != nullptr
+               ? entry->init
+               : nullptr;
+}
+
 // A call with parentheses on one name: a top-level init, else a built-in function, else a nested
 // init, which its name alone cannot reach.
 static void check_single_call(const Shapes* at, const Node* node, int32_t line, bool used) {
@@ -114,11 +130,9 @@ static void check_single_call(const Shapes* at, const Node* node, int32_t line, 
         }
         return;
     }
-    const UnitName* entry = find_unit_name(at->unit->unit, name);
-    if (name_builtin(name) < 0 && entry != nullptr && entry->init != nullptr) {
-        Hint* hint = add_hint(at->program, at->unit, line, HINT_NESTED_INIT_BY_NAME, name,
-                              entry->init->parent->name);
-        suggest(hint, HINT_SUGGEST_WRITE, nested_call_form(entry->init, node->arg_count > 0));
+    const InitDef* nested = nested_init_named(at, name);
+    if (name_builtin(name) < 0 && nested != nullptr) {
+        report_nested_by_name(at, nested, line);
     }
 }
 
@@ -320,6 +334,12 @@ static void check_value_unused(const Shapes* at, const Node* statement) {
         return;
     }
     if ((node->kind == EX_VARIABLE || node->kind == EX_NAME) && bare_path_acts(at, node)) {
+        return;
+    }
+    const InitDef* nested =
+        node->kind == EX_VARIABLE ? nested_init_named(at, node->path[0]) : nullptr;
+    if (nested != nullptr) {
+        report_nested_by_name(at, nested, statement->line);
         return;
     }
     Hint* hint = add_hint(at->program, at->unit, statement->line, HINT_VALUE_UNUSED);
