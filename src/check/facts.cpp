@@ -4,6 +4,7 @@
 
 #include "base/trap.h"
 #include "front/chars.h"
+#include "memory/arena.h"
 
 // Where the walk is.
 struct Gathering {
@@ -212,8 +213,42 @@ static void gather_unit(CheckUnit* unit) {
     }
 }
 
+// True when the name is a variable that something gives a value: an assignment, a loop or a
+// parameter.
+static bool is_given_values(const NameFacts* facts) {
+    return facts->top_assignments > 0 || facts->init_assignments > 0 || facts->is_parameter;
+}
+
+// The names of the unit's facts that pass the test, in an arena array; their count in *count.
+static Name* names_where(const CheckUnit* unit, bool (*test)(const NameFacts*), int32_t* count) {
+    *count = 0;
+    for (uint32_t i = 0; unit->facts != nullptr && i <= unit->facts_mask; i++) {
+        *count += unit->facts[i] != nullptr && test(unit->facts[i]) ? 1 : 0;
+    }
+    Name* names = arena_new_array<Name>(static_cast<uint64_t>(*count > 0 ? *count : 1));
+    int32_t used = 0;
+    for (uint32_t i = 0; unit->facts != nullptr && i <= unit->facts_mask; i++) {
+        if (unit->facts[i] != nullptr && test(unit->facts[i])) {
+            names[used++] = unit->facts[i]->name;
+        }
+    }
+    return names;
+}
+
+static bool is_unit_variable(const NameFacts* facts) { return facts->top_assignments > 0; }
+
+static bool is_read_variable(const NameFacts* facts) {
+    return facts->reads > 0 && is_given_values(facts);
+}
+
+// Once every unit was walked (reads through dotted paths reach other units), the lists of names
+// that suggestions are chosen from.
 void gather_facts(CheckProgram* program) {
     for (CheckUnit* unit = program->units; unit != nullptr; unit = unit->next) {
         gather_unit(unit);
+    }
+    for (CheckUnit* unit = program->units; unit != nullptr; unit = unit->next) {
+        unit->variables = names_where(unit, is_unit_variable, &unit->variable_count);
+        unit->read_variables = names_where(unit, is_read_variable, &unit->read_variable_count);
     }
 }

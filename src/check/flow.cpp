@@ -88,23 +88,26 @@ static bool may_have_value(const Flow* flow, Name name) {
 // its top-level inits, the walk's init's parameters and own names, true, false and none written
 // with other capitals, and a module's state.
 static Name closest_name(const Flow* flow, Name written) {
-    Closest best{nullptr, 0};
+    Closest best{nullptr, 0, &flow->program->comparisons_left};
     const CheckUnit* unit = flow->unit;
-    for (uint32_t i = 0; unit->facts != nullptr && i <= unit->facts_mask; i++) {
-        const NameFacts* facts = unit->facts[i];
-        bool own = flow->init != nullptr && facts != nullptr &&
-                   (facts->first_init == flow->init || facts->other_init == flow->init);
-        if (facts != nullptr && (facts->top_assignments > 0 || own)) {
-            consider_name(&best, written, facts->name);
+    for (int32_t i = 0; i < unit->variable_count; i++) {
+        consider_name(&best, written, unit->variables[i]);
+    }
+    // The init's own names: its parameters, and the names its body assigns where it has no
+    // variable of the unit.
+    for (int32_t i = 0; flow->init != nullptr && i < flow->init->slot_count; i++) {
+        const NameFacts* facts = find_facts(unit, flow->init->slot_names[i]);
+        bool own = i < flow->init->param_count ||
+                   (facts != nullptr &&
+                    (facts->first_init == flow->init || facts->other_init == flow->init));
+        if (own) {
+            consider_name(&best, written, flow->init->slot_names[i]);
         }
     }
     for (const InitDef* init = unit->unit->inits; init != nullptr; init = init->next) {
         if (init->parent == nullptr) {
             consider_name(&best, written, init->name);
         }
-    }
-    for (int32_t i = 0; flow->init != nullptr && i < flow->init->param_count; i++) {
-        consider_name(&best, written, flow->init->params[i]);
     }
     const Keyword constants[] = {KW_TRUE, KW_FALSE, KW_NONE};
     for (Keyword keyword : constants) {
@@ -175,11 +178,9 @@ static void check_module_read(Flow* flow, CheckUnit* module, Name name, int32_t 
     facts->path_reported = 1;
     Hint* hint =
         add_hint(flow->program, flow->unit, line, HINT_MODULE_NEVER_SETS, module->unit->name, name);
-    Closest best{nullptr, 0};
-    for (uint32_t i = 0; i <= module->facts_mask; i++) {
-        if (module->facts[i] != nullptr && module->facts[i]->top_assignments > 0) {
-            consider_name(&best, name, module->facts[i]->name);
-        }
+    Closest best{nullptr, 0, &flow->program->comparisons_left};
+    for (int32_t i = 0; i < module->variable_count; i++) {
+        consider_name(&best, name, module->variables[i]);
     }
     for (const InitDef* init = module->unit->inits; init != nullptr; init = init->next) {
         if (init->parent == nullptr) {
@@ -383,14 +384,9 @@ static void find_unset_reads(CheckProgram* program, CheckUnit* unit) {
     }
 }
 
-// True when the name is a variable that something gives a value: an assignment, a loop or a
-// parameter. A name read but never given a value is the misspelt one itself.
-static bool is_given_values(const NameFacts* facts) {
-    return facts->top_assignments > 0 || facts->init_assignments > 0 || facts->is_parameter;
-}
-
-// A variable given a value by "=" that nothing reads, when a variable like it is read: the value
-// went to a misspelt name. Loop variables and parameters are left alone.
+// A variable given a value by "=" that nothing reads, when a variable like it is read (a name
+// read and never given a value is the misspelt one itself): the value went to a misspelt name.
+// Loop variables and parameters are left alone.
 static void find_unread_variables(CheckProgram* program, CheckUnit* unit) {
     for (uint32_t i = 0; i <= unit->facts_mask; i++) {
         const NameFacts* facts = unit->facts[i];
@@ -398,12 +394,9 @@ static void find_unread_variables(CheckProgram* program, CheckUnit* unit) {
             facts->loop_assignments > 0 || facts->is_parameter) {
             continue;
         }
-        Closest best{nullptr, 0};
-        for (uint32_t j = 0; j <= unit->facts_mask; j++) {
-            const NameFacts* other = unit->facts[j];
-            if (other != nullptr && other->reads > 0 && is_given_values(other)) {
-                consider_name(&best, facts->name, other->name);
-            }
+        Closest best{nullptr, 0, &program->comparisons_left};
+        for (int32_t j = 0; j < unit->read_variable_count; j++) {
+            consider_name(&best, facts->name, unit->read_variables[j]);
         }
         if (best.name != nullptr) {
             Hint* hint = add_hint(program, unit, facts->first_line, HINT_NEVER_READ, facts->name);

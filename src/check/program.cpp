@@ -7,6 +7,7 @@
 
 #include "base/state.h"
 #include "base/trap.h"
+#include "check/similar.h"
 #include "memory/arena.h"
 #include "parse/loader.h"
 #include "parse/unit_names.h"
@@ -220,6 +221,7 @@ static void read_loads(CheckProgram* program, CheckUnit* unit) {
 CheckProgram* read_checked_program(const char* path) {
     CheckProgram* program = arena_new<CheckProgram>();
     program->state_name = intern_name("state", 5);
+    program->comparisons_left = NAME_COMPARISONS_PER_CHECK;
     InterpState.cur_file = path;
     CheckUnit* app = read_unit(program, path, 1);
     read_loads(program, app);

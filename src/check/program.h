@@ -39,17 +39,22 @@ struct NameFacts {
 
 // One file of the program.
 struct CheckUnit {
-    Unit* unit;              // the parsed unit
-    const SourceLine* lines; // its line table, as the loader cut it (for how lines are written)
-    int32_t line_count;      // entries in lines
-    int32_t order;           // 0 for the app, then 1, 2, ... in the order the units were read
-    CheckUnit** loaded;      // the units its load lines name, in order, each once
-    int32_t loaded_count;    // entries used in loaded
-    int32_t loaded_capacity; // room in loaded
-    NameFacts** facts;       // the name facts, an open-addressed hash by Name address
-    uint32_t facts_mask;     // slots in facts minus 1; the slot count is a power of two
-    uint32_t facts_used;     // entries in facts
-    CheckUnit* next;         // the next unit in reading order
+    Unit* unit;                  // the parsed unit
+    const SourceLine* lines;     // its line table, as the loader cut it (for how lines are written)
+    int32_t line_count;          // entries in lines
+    int32_t order;               // 0 for the app, then 1, 2, ... in the order the units were read
+    CheckUnit** loaded;          // the units its load lines name, in order, each once
+    int32_t loaded_count;        // entries used in loaded
+    int32_t loaded_capacity;     // room in loaded
+    Name* variables;             // the names its own lines or trigger blocks assign, in no order
+    int32_t variable_count;      // entries in variables
+    Name* read_variables;        // the names something assigns (or a parameter takes) and something
+                                 // reads, in no order
+    int32_t read_variable_count; // entries in read_variables
+    NameFacts** facts;           // the name facts, an open-addressed hash by Name address
+    uint32_t facts_mask;         // slots in facts minus 1; the slot count is a power of two
+    uint32_t facts_used;         // entries in facts
+    CheckUnit* next;             // the next unit in reading order
 };
 
 // One hint found, its texts already in the edition's language.
@@ -71,6 +76,7 @@ struct CheckProgram {
     int32_t hint_count;    // entries used in hints
     int32_t hint_capacity; // room in hints
     int32_t walk_count;    // walks begun by check/flow.cpp; each walk marks facts with its number
+    int64_t comparisons_left; // name comparisons the check may still make (check/similar.h)
 };
 
 // Reads the app at path and, depth first in the order of their load lines, every module that

@@ -52,7 +52,8 @@ static int32_t alignment_distance(Name a, int32_t n, Name b, int32_t m) {
 
 int32_t name_distance(Name written, Name candidate) {
     int32_t n = name_length(written), m = name_length(candidate);
-    if (written == candidate || n > LONGEST_COMPARED || m > LONGEST_COMPARED) {
+    int32_t difference = n > m ? n - m : m - n;
+    if (written == candidate || n > LONGEST_COMPARED || m > LONGEST_COMPARED || difference > 2) {
         return -1;
     }
     if (n == m && same_but_capitals(written, candidate, n)) {
@@ -67,6 +68,10 @@ int32_t name_distance(Name written, Name candidate) {
 }
 
 void consider_name(Closest* best, Name written, Name candidate) {
+    if (*best->remaining <= 0) {
+        return;
+    }
+    --*best->remaining;
     int32_t distance = name_distance(written, candidate);
     if (distance < 0) {
         return;

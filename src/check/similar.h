@@ -6,10 +6,15 @@
 
 #include "memory/names.h"
 
+// Comparisons of names that one check may make; past them no more suggestions are looked for,
+// so that a program of very many names costs no more than a fraction of a second.
+constexpr int64_t NAME_COMPARISONS_PER_CHECK = 2000000;
+
 // The closest candidate seen so far for a written name.
 struct Closest {
-    Name name;        // the candidate, or null while none was close enough
-    int32_t distance; // its distance (see name_distance)
+    Name name;          // the candidate, or null while none was close enough
+    int32_t distance;   // its distance (see name_distance)
+    int64_t* remaining; // comparisons left to the check, lowered by each one made
 };
 
 // How far written is from candidate, in half steps: 1 when they differ only in capitals, else
@@ -21,4 +26,5 @@ int32_t name_distance(Name written, Name candidate);
 
 // Takes candidate into best when it is close to written and closer than best's name, or as close
 // and first in byte order, so that the choice never depends on the order of the candidates.
+// Does nothing once the check has no comparisons left.
 void consider_name(Closest* best, Name written, Name candidate);
