@@ -1,8 +1,8 @@
 # What the native build (the root CMakeLists.txt) and the browser build (web/CMakeLists.txt)
 # share: the language standard, an optimised build by default, the warnings (errors in CI, which
 # sets CI=true, and wherever NUV_WERROR is switched on) and the sources of the interpreter core,
-# NUV_CORE_SOURCES, which each build completes with its own platform file. NUV_ROOT is the
-# project's root folder.
+# NUV_CORE_SOURCES, which each build completes with its own platform file, and the sources of
+# the checker, NUV_CHECK_SOURCES. NUV_ROOT is the project's root folder.
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
@@ -30,3 +30,6 @@ foreach(folder ${NUV_CORE_FOLDERS})
   file(GLOB folder_sources CONFIGURE_DEPENDS ${NUV_ROOT}/src/${folder}/*.cpp)
   list(APPEND NUV_CORE_SOURCES ${folder_sources})
 endforeach()
+
+# The checker (nuv-check) is its own folder over the core; only its programs link it.
+file(GLOB NUV_CHECK_SOURCES CONFIGURE_DEPENDS ${NUV_ROOT}/src/check/*.cpp)

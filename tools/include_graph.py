@@ -24,6 +24,9 @@ LAYERS = [
     # The exercise format and the comparison of a program's output with it, for the exercise
     # checker; apart from the interpreter, and worded through the catalogue above.
     ["exercise"],
+    # The checker reads a program with the parser and looks for mistakes the language accepts; it
+    # sets the state up and clears it with the run driver's first and last steps.
+    ["check"],
     ["catalogue"],
     ["host"],
 ]

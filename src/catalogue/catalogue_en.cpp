@@ -1,4 +1,5 @@
-// The English message catalogue. Linked into the English edition only.
+// The English message and hint catalogue. Linked into the English edition and its checker only.
+#include "base/hints.h"
 #include "base/messages.h"
 
 #include <iterator>
@@ -76,10 +77,65 @@ const char* const message_texts[] = {
 
 static_assert(std::size(message_texts) == MSG_COUNT, "catalogue out of step with MessageId");
 
+// The hint texts, in HintId order; the static_assert below keeps the two in step. A text written
+// in two pieces stands in parentheses, which tells the compiler that the pieces are one text.
+const char* const hint_texts[] = {
+    /* HINT_NEVER_SET */ "nothing gives '%s' a value before this line, so it is none",
+    /* HINT_SET_ONLY_IN_INIT */
+    ("'%s' is given a value only inside init '%s', where it belongs to that init alone, so here "
+     "it is none"),
+    /* HINT_MODULE_NEVER_SETS */ "module '%s' never gives '%s' a value, so it is none",
+    /* HINT_BUILTIN_NOT_CALLED */
+    "'%s' is a built-in function; without parentheses it is read as a variable, which is none",
+    /* HINT_NEVER_READ */ "'%s' is given a value here but never read",
+    /* HINT_VALUE_ALONE */
+    "after '%s', %s is compared with nothing; each side of '%s' must be a whole comparison",
+    /* HINT_THOUSANDS_SEPARATOR */
+    "the comma in %s separates two values; numbers are written without thousands separators",
+    /* HINT_TEXT_JOINED */ "%s is a text, not a number, so + joins instead of adding",
+    /* HINT_VARIABLE_TEXT_JOINED */
+    "'%s' holds the text %s, not a number, so + joins instead of adding",
+    /* HINT_TEXT_COMPARED */ "%s is a text, and a text is never equal to a number",
+    /* HINT_VARIABLE_TEXT_COMPARED */
+    "'%s' holds the text %s, and a text is never equal to a number",
+    /* HINT_LIST_COMPARED */
+    ("this comparison is always %s: == and != ask whether two lists are the same list, and a "
+     "list written here is a new one"),
+    /* HINT_NEVER_RUNS */ "this line never runs: the '%s' before it always leaves first",
+    /* HINT_TRIGGER_NEVER_CHANGES */
+    "the condition of this trigger reads no variable, so it never changes",
+    /* HINT_FOR_NEVER_COUNTS */ "for counts up by 1, so from %s to %s its block never runs",
+    /* HINT_NO_VALUE_RETURNED */
+    "init '%s' gives no value (it has no return with a value), so this is none",
+    /* HINT_ADD_GIVES_NONE */ "add puts the value into the list and gives none, so this is none",
+    /* HINT_VALUE_UNUSED */
+    "this line works out a value but does not keep it: nothing is stored or printed",
+    /* HINT_NESTED_INIT_BY_NAME */
+    "'%s' is written inside init '%s' and is reached only by its dotted path",
+    /* HINT_SUGGEST_NAME */ "did you mean '%s'?",
+    /* HINT_SUGGEST_WRITE */ "write: %s",
+    /* HINT_SUGGEST_SHARE */
+    "to use it outside, give it a first value outside the init, before the call",
+    /* HINT_SUGGEST_NUMBER */
+    "write numbers without quotes, or turn a text into a number with num",
+    /* HINT_SUGGEST_RETURN */ "end the init with return and the value",
+    /* HINT_SUGGEST_ADD_ALONE */ "write add(...) on a line of its own",
+    /* HINT_SUGGEST_COUNT_DOWN */
+    "to count down, count up and work out the number from the counter",
+    /* HINT_SUGGEST_EMPTY_LIST */ "to test for an empty list, write len(...) == 0",
+    /* HINT_SUGGEST_UNQUOTE */ "a name in quotes is a text: write %s without quotes",
+};
+
+static_assert(std::size(hint_texts) == HINT_COUNT, "hint catalogue out of step with HintId");
+
 } // namespace
 
 const char* message_text(MessageId id) { return message_texts[id]; }
 
+const char* hint_text(HintId id) { return hint_texts[id]; }
+
 const char* const catalogue_usage = "usage: nuv FILENAME.nuv";
 const char* const catalogue_error_prefix = "error ";
 const char* const catalogue_legacy_encoding = "WINDOWS-1252";
+const char* const catalogue_hint_prefix = "hint: ";
+const char* const catalogue_check_usage = "usage: nuv-check FILENAME.nuv";

@@ -1,4 +1,5 @@
-// The Korean message catalogue. Linked into the Korean edition only.
+// The Korean message and hint catalogue. Linked into the Korean edition and its checker only.
+#include "base/hints.h"
 #include "base/messages.h"
 
 #include <iterator>
@@ -72,10 +73,62 @@ const char* const message_texts[] = {
 
 static_assert(std::size(message_texts) == MSG_COUNT, "catalogue out of step with MessageId");
 
+// The hint texts, in HintId order; the static_assert below keeps the two in step. A text written
+// in two pieces stands in parentheses, which tells the compiler that the pieces are one text.
+const char* const hint_texts[] = {
+    /* HINT_NEVER_SET */ "이 줄보다 앞에서 '%s' 에 값을 넣는 곳이 없어서 none 입니다",
+    /* HINT_SET_ONLY_IN_INIT */
+    "'%s' 에 값을 넣는 곳은 init '%s' 안뿐인데, 그 값은 그 init 만의 것이라 여기서는 none 입니다",
+    /* HINT_MODULE_NEVER_SETS */ "모듈 '%s' 안에서 '%s' 에 값을 넣는 곳이 없어서 none 입니다",
+    /* HINT_BUILTIN_NOT_CALLED */
+    "'%s' 는 기본 제공 함수라서, 괄호 없이 쓰면 변수로 읽혀 none 이 됩니다",
+    /* HINT_NEVER_READ */ "'%s' 에 여기서 값을 넣지만 그 값을 읽는 곳이 없습니다",
+    /* HINT_VALUE_ALONE */
+    "'%s' 뒤에 비교 없이 값 %s 만 있습니다. '%s' 의 양쪽에는 각각 온전한 비교를 써야 합니다",
+    /* HINT_THOUSANDS_SEPARATOR */
+    "%s 의 쉼표는 값을 나누는 기호라서 값 두 개로 읽힙니다. 수에는 자릿수 쉼표를 쓰지 않습니다",
+    /* HINT_TEXT_JOINED */ "%s 처럼 따옴표 안에 쓴 것은 글자라서, + 가 더하지 않고 이어 붙입니다",
+    /* HINT_VARIABLE_TEXT_JOINED */
+    "'%s' 에는 숫자가 아닌 글자(%s)가 들어 있어서, + 가 더하지 않고 이어 붙입니다",
+    /* HINT_TEXT_COMPARED */ "%s 처럼 따옴표 안에 쓴 것은 글자라서 숫자와 같을 수 없습니다",
+    /* HINT_VARIABLE_TEXT_COMPARED */
+    "'%s' 에는 숫자가 아닌 글자(%s)가 들어 있어서 숫자와 같을 수 없습니다",
+    /* HINT_LIST_COMPARED */
+    ("이 비교는 늘 %s 입니다. == 와 != 는 두 목록이 같은 목록인지를 묻는데, 여기 쓴 목록은 새로 "
+     "만든 목록입니다"),
+    /* HINT_NEVER_RUNS */ "이 줄은 실행되지 않습니다. 앞의 '%s' 에서 늘 먼저 빠져나갑니다",
+    /* HINT_TRIGGER_NEVER_CHANGES */
+    "이 trigger 의 조건은 변수를 읽지 않아서 결과가 바뀌지 않습니다",
+    /* HINT_FOR_NEVER_COUNTS */
+    "for 는 1씩 올라가며 세므로, %s 부터 %s 까지는 한 번도 실행되지 않습니다",
+    /* HINT_NO_VALUE_RETURNED */
+    "init '%s' 에는 값을 돌려주는 return 이 없어서 여기서 받는 값은 none 입니다",
+    /* HINT_ADD_GIVES_NONE */
+    "add 는 목록에 값을 넣기만 하고 none 을 돌려주므로 여기서 받는 값은 none 입니다",
+    /* HINT_VALUE_UNUSED */ "이 줄은 값을 계산하지만 어디에도 넣거나 출력하지 않습니다",
+    /* HINT_NESTED_INIT_BY_NAME */
+    "'%s' 는 init '%s' 안에 있어서 점으로 이은 경로로만 부를 수 있습니다",
+    /* HINT_SUGGEST_NAME */ "혹시 '%s' 의 오타인가요?",
+    /* HINT_SUGGEST_WRITE */ "이렇게 쓰세요: %s",
+    /* HINT_SUGGEST_SHARE */ "init 밖에서도 쓰려면, 부르기 전에 init 밖에서 먼저 값을 넣으세요",
+    /* HINT_SUGGEST_NUMBER */ "숫자는 따옴표 없이 쓰거나, num 으로 글자를 숫자로 바꾸세요",
+    /* HINT_SUGGEST_RETURN */ "init 끝에서 return 과 함께 값을 돌려주세요",
+    /* HINT_SUGGEST_ADD_ALONE */ "add(...) 는 한 줄에 따로 쓰세요",
+    /* HINT_SUGGEST_COUNT_DOWN */ "거꾸로 세려면 올라가며 세고, 그 수로 필요한 값을 계산하세요",
+    /* HINT_SUGGEST_EMPTY_LIST */ "목록이 비었는지는 len(...) == 0 으로 알아보세요",
+    /* HINT_SUGGEST_UNQUOTE */ "따옴표 안의 이름은 글자입니다. 따옴표를 빼고 쓰세요: %s",
+};
+
+static_assert(std::size(hint_texts) == HINT_COUNT, "hint catalogue out of step with HintId");
+
 } // namespace
 
 const char* message_text(MessageId id) { return message_texts[id]; }
 
+const char* hint_text(HintId id) { return hint_texts[id]; }
+
 const char* const catalogue_usage = "사용법: nuv 파일이름.nuv";
 const char* const catalogue_error_prefix = "에러 ";
 const char* const catalogue_legacy_encoding = "CP949";
+const char* const catalogue_hint_prefix = "힌트: ";
+const char* const catalogue_check_usage = "사용법: nuv-check 파일이름.nuv";

@@ -1,11 +1,13 @@
 // Checks the documents against the interpreter, so that they cannot drift from it.
 //
-//   nuv_doc_check examples DOC.md EDITION NUV_EN NUV_KO MESSAGES_EN MESSAGES_KO
+//   nuv_doc_check examples DOC.md EDITION NUV_EN NUV_KO MESSAGES_EN MESSAGES_KO [CHECK_EN CHECK_KO]
 //       Runs every example of DOC.md and compares its output with the one shown beside it; the
-//       catalogue listings of both editions tell error lines and usage lines.
-//   nuv_doc_check messages DOC.md MESSAGES_TOOL
-//       Checks that DOC.md has one entry for each line that MESSAGES_TOOL prints (the message
-//       catalogue of one edition), and no other entry.
+//       catalogue listings of both editions tell error lines and usage lines. With the checkers
+//       (nuv-check of each edition), also checks that no program shown as working gives a hint,
+//       and runs the checkers' console lines.
+//   nuv_doc_check messages DOC.md LISTING_TOOL...
+//       Checks that DOC.md has one entry for each line that the listing tools print (the message
+//       catalogue of one edition, and its hint catalogue), and no other entry.
 //
 // Examples. A ```nuv block holds one source file. Its name is taken from its header line
 // ("app hello:" is hello.nuv, "module cart:" is cart.nuv) unless the fence says file=NAME, as in
@@ -17,7 +19,10 @@
 //     is an error line and 0 otherwise. An output without an error line is the same in both
 //     editions, so the other edition must print it too.
 //   - ```console: lines "$ nuv ARGS" (English edition) or "$ nuv-ko ARGS" (Korean edition) are
-//     commands, each followed by exactly the output it prints.
+//     commands, each followed by exactly the output it prints; so are "$ nuv-check ARGS" and
+//     "$ nuv-ko-check ARGS" for the checkers, whose exit status is 1 whenever they print a line.
+//   - A program followed by an output block without an error line works as it should: its
+//     edition's checker, run on the app file as the output block runs it, must print nothing.
 // Every nuv block must be followed by a check block, so no example goes unchecked.
 //
 // Messages. An entry is a heading "### `TEXT`" outside code blocks: TEXT, between the first and
@@ -242,7 +247,11 @@ bool is_error_line(const std::string& line, const FailureLines& failure) {
 }
 
 // The exit status that an output ending in this line must come with.
-int expected_status(const std::vector<std::string>& lines, const FailureLines& failure) {
+int expected_status(const std::vector<std::string>& lines, const FailureLines& failure,
+                    bool is_checker) {
+    if (is_checker) {
+        return lines.empty() ? 0 : 1;
+    }
     if (lines.empty()) {
         return 0;
     }
@@ -267,6 +276,8 @@ struct Checker {
     std::string edition;  // "en" or "ko": the edition whose output the document shows
     std::string nuv_en;   // the English edition's program
     std::string nuv_ko;   // the Korean edition's program
+    std::string check_en; // the English edition's checker, or empty
+    std::string check_ko; // the Korean edition's checker, or empty
     fs::path work;        // scratch folder of the whole check
     FailureLines failure; // the error prefixes and usage lines of both editions
     int examples = 0;     // examples run
@@ -279,10 +290,11 @@ struct Checker {
 
     // Compares one run with the output expected from it; says what differs.
     bool compare(int line, const std::string& command, const Run& run,
-                 const std::vector<std::string>& expected, bool check_status) {
+                 const std::vector<std::string>& expected, bool check_status,
+                 bool is_checker = false) {
         examples++;
         std::string want = join_lines(expected);
-        int status = expected_status(expected, failure);
+        int status = expected_status(expected, failure, is_checker);
         bool same = run.out == want && run.err.empty() && !run.timed_out &&
                     (!check_status || run.status == status);
         if (same) {
@@ -355,6 +367,13 @@ struct Checker {
         const std::string& own = edition == "ko" ? nuv_ko : nuv_en;
         std::string label = "nuv" + std::string(edition == "ko" ? "-ko " : " ") + file;
         bool same = compare(check.line, label, run_in({own, file}, dir, work), check.lines, true);
+        const std::string& checker = edition == "ko" ? check_ko : check_en;
+        if (!checker.empty() && !has_error_line(check.lines, failure)) {
+            std::string check_label =
+                "nuv" + std::string(edition == "ko" ? "-ko" : "") + "-check " + file;
+            compare(check.line, check_label + ": a working program gives no hint",
+                    run_in({checker, file}, dir, work), {}, true, true);
+        }
         if (same && !has_error_line(check.lines, failure)) {
             const std::string& other = edition == "ko" ? nuv_en : nuv_ko;
             std::string other_label =
@@ -376,12 +395,18 @@ struct Checker {
             std::string dollar, program, word;
             words >> dollar >> program;
             std::vector<std::string> argv;
-            if (dollar != "$" || (program != "nuv" && program != "nuv-ko")) {
-                complain(line, "a console block holds \"$ nuv ...\" or \"$ nuv-ko ...\" lines, "
-                               "each followed by its output");
+            const std::string* tool = program == "nuv"            ? &nuv_en
+                                      : program == "nuv-ko"       ? &nuv_ko
+                                      : program == "nuv-check"    ? &check_en
+                                      : program == "nuv-ko-check" ? &check_ko
+                                                                  : nullptr;
+            if (dollar != "$" || tool == nullptr || tool->empty()) {
+                complain(line, "a console block holds \"$ nuv ...\" or \"$ nuv-ko ...\" lines "
+                               "(and \"$ nuv-check ...\" or \"$ nuv-ko-check ...\" with the "
+                               "checkers given), each followed by its output");
                 return;
             }
-            argv.push_back(program == "nuv" ? nuv_en : nuv_ko);
+            argv.push_back(*tool);
             while (words >> word) {
                 argv.push_back(word);
             }
@@ -389,7 +414,8 @@ struct Checker {
             for (i++; i < check.lines.size() && !starts_with(check.lines[i], "$ "); i++) {
                 expected.push_back(check.lines[i]);
             }
-            compare(line, command.substr(2), run_in(argv, dir, work), expected, true);
+            bool is_checker = program == "nuv-check" || program == "nuv-ko-check";
+            compare(line, command.substr(2), run_in(argv, dir, work), expected, true, is_checker);
         }
     }
 
@@ -418,8 +444,14 @@ struct Checker {
     }
 };
 
+// A program's absolute path, or empty for none.
+std::string absolute_or_empty(const std::string& path) {
+    return path.empty() ? path : fs::absolute(path).string();
+}
+
 int check_examples(const std::string& doc, const std::string& edition, const std::string& nuv_en,
-                   const std::string& nuv_ko, const std::vector<std::string>& listings) {
+                   const std::string& nuv_ko, const std::vector<std::string>& listings,
+                   const std::string& check_en, const std::string& check_ko) {
     bool ok = false;
     std::vector<std::string> lines = read_lines(doc, &ok);
     FailureLines failure;
@@ -436,9 +468,14 @@ int check_examples(const std::string& doc, const std::string& edition, const std
         std::perror("mkdtemp");
         return 1;
     }
-    std::string en_program = fs::absolute(nuv_en).string();
-    std::string ko_program = fs::absolute(nuv_ko).string();
-    Checker checker{doc, edition, en_program, ko_program, fs::path(scratch), failure};
+    Checker checker{doc,
+                    edition,
+                    fs::absolute(nuv_en).string(),
+                    fs::absolute(nuv_ko).string(),
+                    absolute_or_empty(check_en),
+                    absolute_or_empty(check_ko),
+                    fs::path(scratch),
+                    failure};
     checker.check_examples(blocks);
     fs::remove_all(scratch);
     std::printf("%s: %d examples run, %d problems\n", doc.c_str(), checker.examples,
@@ -446,12 +483,19 @@ int check_examples(const std::string& doc, const std::string& edition, const std
     return checker.failures == 0 && checker.examples > 0 ? 0 : 1;
 }
 
-int check_messages(const std::string& doc, const std::string& tool) {
+int check_messages(const std::string& doc, const std::vector<std::string>& tools) {
     bool ok = false;
     std::vector<std::string> lines = read_lines(doc, &ok);
-    std::vector<std::string> catalogue = catalogue_lines(tool);
+    std::vector<std::string> catalogue;
+    for (const std::string& tool : tools) {
+        std::vector<std::string> listed = catalogue_lines(tool);
+        if (listed.empty()) {
+            ok = false;
+        }
+        catalogue.insert(catalogue.end(), listed.begin(), listed.end());
+    }
     if (!ok || catalogue.empty()) {
-        std::printf("cannot read %s or the catalogue from %s\n", doc.c_str(), tool.c_str());
+        std::printf("cannot read %s or a catalogue listing\n", doc.c_str());
         return 1;
     }
     std::vector<Block> blocks;
@@ -498,14 +542,15 @@ int check_messages(const std::string& doc, const std::string& tool) {
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "examples" && argc == 8) {
-        return check_examples(argv[2], argv[3], argv[4], argv[5], {argv[6], argv[7]});
+    if (mode == "examples" && (argc == 8 || argc == 10)) {
+        return check_examples(argv[2], argv[3], argv[4], argv[5], {argv[6], argv[7]},
+                              argc == 10 ? argv[8] : "", argc == 10 ? argv[9] : "");
     }
-    if (mode == "messages" && argc == 4) {
-        return check_messages(argv[2], argv[3]);
+    if (mode == "messages" && argc >= 4) {
+        return check_messages(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     }
     std::fprintf(stderr, "usage: nuv_doc_check examples DOC.md EDITION NUV_EN NUV_KO MESSAGES_EN "
-                         "MESSAGES_KO\n"
-                         "       nuv_doc_check messages DOC.md MESSAGES_TOOL\n");
+                         "MESSAGES_KO [CHECK_EN CHECK_KO]\n"
+                         "       nuv_doc_check messages DOC.md LISTING_TOOL...\n");
     return 2;
 }

@@ -158,7 +158,8 @@ linux() {
   mkdir "$work/tgz" && tar xzf "$work/$name.tar.gz" -C "$work/tgz"
   local top="$work/tgz/$name" doc=share/doc/nuv
   local files=("${programs[@]}" share/man/man1/nuv.1.gz share/man/man1/nuv-ko.1.gz
-    "$doc/copyright" "$doc/changelog.gz")
+    share/man/man1/nuv-check.1.gz share/man/man1/nuv-ko-check.1.gz "$doc/copyright"
+    "$doc/changelog.gz")
   while read -r file; do files+=("$doc/$file"); done < <(documents)
   # A build with the HTML documents switched on adds them beside the Markdown files.
   if grep -q '^NUV_HTML_DOCS:BOOL=ON$' "$build/CMakeCache.txt"; then
@@ -170,7 +171,7 @@ linux() {
   check_documents "$top/$doc"
   check_modes "$top" "${programs[@]}"
   check_stripped "${programs[@]/#/$top/}"
-  for page in nuv.1 nuv-ko.1; do
+  for page in nuv.1 nuv-ko.1 nuv-check.1 nuv-ko-check.1; do
     gzip -t "$top/share/man/man1/$page.gz" 2>/dev/null || fail "$page.gz is not compressed with gzip"
     zcat "$top/share/man/man1/$page.gz" 2>/dev/null | head -1 | grep -qF "\"nuv $version\"" ||
       fail "$page does not show version $version"
@@ -189,6 +190,10 @@ linux() {
   [ "$(cd "$examples" && "$top/bin/nuv" hello.nuv 2>&1)" = "$(cat "$source/examples/hello.out")" ] ||
     fail "bin/nuv does not run examples/hello.nuv as examples/hello.out shows"
   [ "$("$top/bin/nuv-ko" 2>&1)" = "$korean_usage" ] || fail "bin/nuv-ko is not the Korean edition"
+  [ -z "$(cd "$examples" && "$top/bin/nuv-check" hello.nuv 2>&1)" ] ||
+    fail "bin/nuv-check gives hints for examples/hello.nuv"
+  [ "$("$top/bin/nuv-ko-check" 2>&1)" = "사용법: nuv-check 파일이름.nuv" ] ||
+    fail "bin/nuv-ko-check is not the Korean edition's checker"
 
   if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
     local deb

@@ -22,6 +22,9 @@
 // memory checker or Wine; NUV_TEST_TIMEOUT sets the timeout in seconds (default 10).
 // NUV_TEST_LINE_ENDS=crlf expects every line of standard output to end in CR LF, as a Windows
 // program's text output does, and compares the lines without the CR.
+// NUV_TEST_STATUS=output expects exit status 1 whenever any output line is expected, not only
+// after an error line: the rule of nuv-check, which says nothing and exits with 0 only for a
+// program without hints.
 #include "catalogue.h"
 #include "ctest_script.h"
 #include "expectation.h"
@@ -251,7 +254,11 @@ int run_test(const std::string& nuv, const std::string& edition, const std::stri
         }
     }
     Outcome got = run_nuv(nuv, {path}, "/");
-    int result = report(test_text, expectation.lines, got, expectation.error_index >= 0 ? 1 : 0);
+    const char* status_rule = std::getenv("NUV_TEST_STATUS");
+    bool fails_on_output = status_rule != nullptr && std::strcmp(status_rule, "output") == 0;
+    int status =
+        expectation.error_index >= 0 || (fails_on_output && !expectation.lines.empty()) ? 1 : 0;
+    int result = report(test_text, expectation.lines, got, status);
     if (result != 0 && !test.row.empty()) {
         std::printf("  the row's program t.nuv:\n%s", source.text.c_str());
     }
