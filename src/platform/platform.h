@@ -14,6 +14,11 @@ void platform_sleep_ms(int32_t ms);
 // the text as read. Raises "out of memory" only for the arena block of the result.
 char* platform_convert_legacy(const char* text);
 
+// The process's identifier, which no other process running at the same time shares; in the
+// browser, which has none, a number drawn from the page's own random generator. Feeds the seed of
+// random, so that runs started at the same moment differ.
+uint64_t platform_process_id();
+
 // The lowest address and the size of the calling thread's stack; false when they cannot be told.
 bool platform_stack_bounds(uintptr_t* low, uint64_t* size);
 

@@ -1,11 +1,11 @@
 // The platform operations on Linux and other POSIX systems: sleep through the standard library,
-// the stack bounds of the calling thread from pthreads, source files read through open and read,
-// and the legacy encoding through iconv.
-// There is no system-wide legacy code page here, so the edition chooses it: Windows-1252 for the
-// English edition and CP949 for the Korean one. The conversion gives byte for byte what Windows
-// gives for the same file and code page, bytes the code page leaves undefined included, and goes
-// the same way: by way of UTF-16, measured in UTF-16 units first, the result bounded by 3 bytes
-// per unit, and any failure leaves the text as read.
+// the process id, the stack bounds of the calling thread from pthreads, source files read through
+// open and read, and the legacy encoding through iconv. There is no system-wide legacy code page
+// here, so the edition chooses it: Windows-1252 for the English edition and CP949 for the Korean
+// one. The conversion gives byte for byte what Windows gives for the same file and code page, bytes
+// the code page leaves undefined included, and goes the same way: by way of UTF-16, measured in
+// UTF-16 units first, the result bounded by 3 bytes per unit, and any failure leaves the text as
+// read.
 #include "platform/platform.h"
 
 #include <fcntl.h>
@@ -194,6 +194,8 @@ char* platform_convert_legacy(const char* text) {
 }
 
 void platform_sleep_ms(int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+uint64_t platform_process_id() { return static_cast<uint64_t>(getpid()); }
 
 bool platform_stack_bounds(uintptr_t* low, uint64_t* size) {
     pthread_attr_t attributes;

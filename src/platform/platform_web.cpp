@@ -8,6 +8,7 @@
 // where nothing blocks: they are read with the standard library once stat has said what they are.
 #include "platform/platform.h"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/stack.h>
 #include <emscripten/threading.h>
 #include <sys/stat.h>
@@ -15,6 +16,9 @@
 #include <cstdio>
 
 void platform_sleep_ms(int32_t ms) { emscripten_thread_sleep(static_cast<double>(ms)); }
+
+// A page has no process id; two pages that start a run at the same moment still differ here.
+uint64_t platform_process_id() { return static_cast<uint64_t>(emscripten_random() * 0x1.0p53); }
 
 char* platform_convert_legacy(const char*) { return nullptr; }
 

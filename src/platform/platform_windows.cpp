@@ -1,8 +1,8 @@
-// The platform operations on Windows: Sleep for the wait statement, the stack bounds of the
-// calling thread from GetCurrentThreadStackLimits, source files read through CreateFileW and
-// ReadFile (their paths are UTF-8, turned into the UTF-16 names Windows keeps), and the conversion
-// of a source file that is not valid UTF-8 from the system's ANSI code page (CP_ACP, whatever the
-// edition) by way of UTF-16 with MultiByteToWideChar and WideCharToMultiByte.
+// The platform operations on Windows: Sleep for the wait statement, the process id, the stack
+// bounds of the calling thread from GetCurrentThreadStackLimits, source files read through
+// CreateFileW and ReadFile (their paths are UTF-8, turned into the UTF-16 names Windows keeps), and
+// the conversion of a source file that is not valid UTF-8 from the system's ANSI code page (CP_ACP,
+// whatever the edition) by way of UTF-16 with MultiByteToWideChar and WideCharToMultiByte.
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -24,6 +24,8 @@ constexpr DWORD READ_PIECE = DWORD{1} << 30;
 } // namespace
 
 void platform_sleep_ms(int32_t ms) { Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0); }
+
+uint64_t platform_process_id() { return GetCurrentProcessId(); }
 
 bool platform_stack_bounds(uintptr_t* low, uint64_t* size) {
     ULONG_PTR lowest = 0;
