@@ -5,16 +5,18 @@
 # first makes the deepest calls of 200 levels, which need stack, and then grows a chain of lists
 # until memory runs out, printing a line for every 1000 links.
 #
-# Each ladder starts at the smallest limit under which the interpreter starts (found first, in
+# Each ladder starts at the smallest limit under which the interpreter starts, found first in
 # steps of 128 KiB: the first limit under which it prints an error line of its own instead of
-# failing before or while it starts), climbs from there in steps of 128 KiB for 4 MiB, and then
-# goes up to 1 GiB. Each step is run 3 times, and every run is judged against every run under a
-# smaller limit. An outcome is, from worse to better: the error "out of memory" for the file
-# as a whole (the program could not even be read), an error at the line of the deepest calls, or
-# the calls finished ("200") and "out of memory" at the line that grows the chain after some
-# number of links, the more the better. Anything else (output on standard error, a signal, an
-# exit status other than 1, another last line) fails at once. From 4 MiB above the start on every
-# run must get through the calls, and under 1 GiB the chain must have had most of the memory.
+# failing before or while it starts (in the system's loader, or in the C++ runtime, which aborts
+# when it has no memory even for the error it is to report). It climbs from there in steps of
+# 128 KiB for 4 MiB, and then goes up to 1 GiB. Each step is run 3 times, and every run is judged
+# against every run under a smaller limit. An outcome is, from worse to better: the error "out of
+# memory" for the file as a whole (the program could not even be read), an error at the line of
+# the deepest calls, or the calls finished ("200") and "out of memory" at the line that grows the
+# chain after some number of links, the more the better. Anything else (output on standard error,
+# a signal, an exit status other than 1, another last line) fails at once. From 4 MiB above the
+# start on every run must get through the calls, and under 1 GiB the chain must have had most of
+# the memory.
 #
 #   address_ladder.sh NUV EDITION [--sanitized]
 #
@@ -22,7 +24,7 @@
 # space than the limits allow.
 set -uo pipefail
 
-nuv="$1"
+nuv="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 edition="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -47,13 +49,17 @@ out="$(mktemp)"
 err="$(mktemp)"
 trap 'rm -f "$out" "$err"' EXIT
 
-# run KIND KIB: the program under a limit of KIB KiB set with ulimit -KIND; sets status.
+# run KIND KIB: the program under a limit of KIB KiB set with ulimit -KIND; sets status. It is
+# run from its folder, so that an error before the program is read names it as later ones do.
+# Below the smallest limit the process may end by a signal; the shell's report of it is left out.
 run() {
-  (
-    ulimit -"$1" "$2"
-    exec "$nuv" "$here/ladder.nuv" >"$out" 2>"$err" </dev/null
-  )
-  status=$?
+  {
+    (
+      ulimit -"$1" "$2"
+      cd "$here" && exec "$nuv" ladder.nuv >"$out" 2>"$err" </dev/null
+    )
+    status=$?
+  } 2>/dev/null
 }
 
 # True when the run in $out/$err started: it ended with an error line of its own and status 1.
@@ -98,7 +104,7 @@ outcome() {
 # best run under any smaller limit.
 ladder() {
   local kind="$1" kib start="" limits="" rep best=0 best_kib=0 must_finish
-  for kib in $(seq 512 128 16384); do
+  for kib in $(seq 128 128 16384); do
     run "$kind" "$kib"
     if started; then
       start=$kib
