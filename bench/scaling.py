@@ -63,14 +63,32 @@ def variables(n):
     return "\n".join(lines) + "\n", f"checksum {y}"
 
 
-# name, what one operation is, n, generator, operations at size n. The sizes make the n run take
-# a good part of a second where operations cost the same at every size, well above the noise of
-# starting a process; where each operation walked the whole text or all the names, the 10n run
-# would cost 100 times the n run and end at the timeout.
+def module_chain(n):
+    """A chain of n modules, each loading the next at its start: every load looks the module up
+    in the run's registry of loaded modules first. The app's file is returned, the modules' files
+    in a dict by name."""
+    modules = {}
+    for k in range(n):
+        lines = [f"module m{k}:"]
+        if k + 1 < n:
+            lines += [f"    load m{k + 1}.nuv", f"    depth = m{k + 1}.depth + 1"]
+        else:
+            lines.append("    depth = 1")
+        modules[f"m{k}.nuv"] = "\n".join(lines) + "\n"
+    src = 'app modulechain:\n    load m0.nuv\n    print "checksum ", m0.depth\n'
+    return src, f"checksum {n}", modules
+
+
+# name, what one operation is, n, generator, operations at size n. A generator returns the app's
+# source and the last line it must print, and may add a dict of module files by name. The sizes
+# make the n run take a good part of a second where operations cost the same at every size, well
+# above the noise of starting a process; where each operation walked the whole text, all the
+# names or all the modules, the 10n run would cost 100 times the n run and end at the timeout.
 CASES = [
     ("text index", "character read", 100000, text_index, lambda n: PASSES * n),
     ("parse inits", "init parsed", 40000, parse_inits, lambda n: n),
     ("variables", "loop iteration", 5000, variables, lambda n: 100 * n),
+    ("module chain", "module loaded", 5000, module_chain, lambda n: n),
 ]
 
 
@@ -114,10 +132,15 @@ def main():
                 n //= 10
             per_op = []
             for size in (n, 10 * n):
-                src, expected = generate(size)
+                src, expected, *rest = generate(size)
+                modules = rest[0] if rest else {}  # the files beside the app's, by name
                 stem = src.split()[1].rstrip(":")
-                path = work / f"{stem}.nuv"
+                folder = work / f"{stem}{size}"
+                folder.mkdir()
+                path = folder / f"{stem}.nuv"
                 path.write_text(src)
+                for file_name, text in modules.items():
+                    (folder / file_name).write_text(text)
                 seconds = timed(nuv, path, expected)
                 per_op.append(None if seconds is None
                               else max(seconds - startup, 0.0) / operations(size))

@@ -94,6 +94,14 @@ static void refuse_run(const char* path, OutputFn output, void* user) {
     output(text, OUTPUT_ERROR, user);
 }
 
+// Sets the heap's budget from what bounds the process's memory as the run starts, its stack
+// already in place.
+static void set_heap_budget() {
+    MemoryBounds bounds = {NO_MEMORY_BOUND, NO_MEMORY_BOUND, NO_MEMORY_BOUND};
+    platform_memory_bounds(&bounds);
+    heap_budget = heap_budget_for(&bounds);
+}
+
 // One run from a clear state to a clear state; the phases, the trap and the cleanup.
 static int32_t run_guarded(const char* path, OutputFn output, void* user) {
     clear_run_state();
@@ -101,6 +109,7 @@ static int32_t run_guarded(const char* path, OutputFn output, void* user) {
     InterpState.user = user;
     InterpState.stop_requested.store(0, std::memory_order_relaxed);
     guard_this_thread();
+    set_heap_budget();
     int32_t result = 0;
     RunPhase phase = PHASE_APP;
     while (phase != PHASE_DONE) {

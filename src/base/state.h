@@ -42,6 +42,9 @@ struct InterpRunState {
     int32_t expression_nesting; // parser: nesting depth of the expression being parsed
     Unit* units;                // registry of loaded modules in load order (not the app)
     Unit* units_tail;           // last unit of the registry
+    Unit** module_slots;        // arena: the registry's modules by name, open-addressed
+    uint32_t module_mask;       // slots in module_slots minus 1; the count is a power of two
+    uint32_t module_count;      // modules in the registry
     Frame* frame_pool;          // heap: one frame per call depth, reused by every call there
     int32_t call_depth;         // number of active init calls
     Trigger* triggers;          // heap: registered triggers in registration order

@@ -1,6 +1,7 @@
 // The eleven built-in functions and the xorshift64* generator behind random.
 #include "eval/builtins.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include "base/state.h"
 #include "base/trap.h"
 #include "front/chars.h"
+#include "platform/platform.h"
 
 // In Builtin order. Its size is not given, so that a name added or deleted on only one side
 // fails the check below.
@@ -30,8 +32,7 @@ const char* builtin_text(Builtin builtin) { return builtin_texts[builtin]; }
 // Multiplier of the xorshift64* output scrambling.
 constexpr uint64_t RANDOM_MULTIPLIER = 0x2545F4914F6CDD1DULL;
 
-// Seed mixing: the time multiplier and the fallback that keeps the state away from 0.
-constexpr uint64_t SEED_TIME_MULTIPLIER = 0x5851F42D4C957F2DULL;
+// The seed's starting value, also the fallback that keeps the state away from 0.
 constexpr uint64_t SEED_FALLBACK = 88172645463325252ULL;
 
 // Raises the count message unless the built-in got exactly expected arguments.
@@ -246,18 +247,41 @@ double random_in_range(uint64_t output, double low, double high) {
     return high < r ? high : r;
 }
 
-void seed_random() {
-    int marker = 0; // its address adds the stack position to the seed
-    uint64_t t = static_cast<uint64_t>(static_cast<int64_t>(time(nullptr)));
-    uint64_t c = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(clock())));
-    uint64_t p = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&marker));
-    uint64_t s = (t * SEED_TIME_MULTIPLIER) ^ (c << 20) ^ (p << 7);
-    s ^= SEED_FALLBACK;
+// The splitmix64 finisher: a bijection in which every bit of x can change every bit of the result.
+static uint64_t mix_bits(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+uint64_t random_seed_from(const uint64_t* sources, int32_t count) {
+    uint64_t s = SEED_FALLBACK;
+    for (int32_t i = 0; i < count; ++i) {
+        s = mix_bits(s ^ sources[i]);
+    }
     if (s == 0) {
         s = SEED_FALLBACK;
     }
     for (int32_t i = 0; i < 8; ++i) {
         s = xorshift(s);
     }
-    InterpState.random_state = s;
+    return s;
+}
+
+// The wall clock and the steady clock in their own finest ticks (nanoseconds on Linux), the
+// process id, the time in seconds, the processor time and a stack address: runs started in the
+// same tick of one clock still differ in the other and in their process ids, with or without
+// address randomisation.
+void seed_random() {
+    int marker = 0; // its address adds the stack position to the seed
+    uint64_t sources[] = {
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()),
+        platform_process_id(),
+        static_cast<uint64_t>(static_cast<int64_t>(time(nullptr))),
+        static_cast<uint64_t>(static_cast<int64_t>(clock())),
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&marker)),
+    };
+    InterpState.random_state = random_seed_from(sources, static_cast<int32_t>(std::size(sources)));
 }

@@ -32,8 +32,13 @@ const char* builtin_text(Builtin builtin);
 // first argument, then the operation. Raises the built-ins' errors.
 Value call_builtin(Builtin builtin, const Value* args, int32_t arg_count);
 
-// Seeds InterpState.random_state from the time, the processor time and a stack address.
+// Seeds InterpState.random_state from the wall clock and a steady clock at their finest, the
+// process id, the time in seconds, the processor time and a stack address.
 void seed_random();
+
+// The seed made of the count values at sources, mixed in order so that a change of any bit of
+// any value changes the whole seed; never 0.
+uint64_t random_seed_from(const uint64_t* sources, int32_t count);
 
 // Advances InterpState.random_state one xorshift64* step and returns the new state.
 uint64_t random_step();

@@ -1,4 +1,5 @@
-// Name look-up at run time: the registry, the frame pool and the assignment rule.
+// Name look-up at run time: the registry (a hash by Name address beside the list in load order),
+// the frame pool and the assignment rule.
 #include "eval/lookup.h"
 
 #include <cstring>
@@ -29,16 +30,49 @@ void add_loaded_module(Unit* unit, Unit* module) {
     unit_name(unit, module->name)->module = module;
 }
 
-Unit* find_registered_module(Name name) {
-    for (Unit* module = InterpState.units; module != nullptr; module = module->next_loaded) {
-        if (module->name == name) {
-            return module;
+// First slot count of the registry's hash; it doubles whenever it would be more than half full,
+// so finding a module costs the same however many modules the run has loaded.
+constexpr uint32_t FIRST_MODULE_SLOTS = 64;
+
+// The registry slot of name: the one holding its module, or the free one where it would go.
+static Unit** module_slot(Unit** slots, uint32_t mask, Name name) {
+    for (uint32_t i = name_address_hash(name) & mask;; i = (i + 1) & mask) {
+        if (slots[i] == nullptr || slots[i]->name == name) {
+            return &slots[i];
         }
     }
-    return nullptr;
+}
+
+// Moves the registry's modules into a hash twice the size (or a first one); the old hash is left
+// to the arena.
+static void grow_module_slots() {
+    uint32_t old_count = InterpState.module_slots == nullptr ? 0 : InterpState.module_mask + 1;
+    uint32_t count = old_count == 0 ? FIRST_MODULE_SLOTS : 2 * old_count;
+    Unit** slots = arena_new_array<Unit*>(count);
+    for (uint32_t i = 0; i < old_count; i++) {
+        Unit* module = InterpState.module_slots[i];
+        if (module != nullptr) {
+            *module_slot(slots, count - 1, module->name) = module;
+        }
+    }
+    InterpState.module_slots = slots;
+    InterpState.module_mask = count - 1;
+}
+
+Unit* find_registered_module(Name name) {
+    if (InterpState.module_slots == nullptr) {
+        return nullptr;
+    }
+    return *module_slot(InterpState.module_slots, InterpState.module_mask, name);
 }
 
 void register_module(Unit* module) {
+    if (InterpState.module_slots == nullptr ||
+        2 * (InterpState.module_count + 1) > InterpState.module_mask + 1) {
+        grow_module_slots();
+    }
+    *module_slot(InterpState.module_slots, InterpState.module_mask, module->name) = module;
+    InterpState.module_count++;
     if (InterpState.units_tail != nullptr) {
         InterpState.units_tail->next_loaded = module;
     } else {

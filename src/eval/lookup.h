@@ -27,10 +27,12 @@ Unit* find_loaded_module(const Unit* unit, Name name);
 // Records that unit's load statements reached module.
 void add_loaded_module(Unit* unit, Unit* module);
 
-// The module of the run's registry named name, or null.
+// The module of the run's registry named name, or null. Costs the same however many modules
+// the run has loaded.
 Unit* find_registered_module(Name name);
 
-// Appends a module to the registry, in load order.
+// Appends a module to the registry, in load order; its name must be new to the registry.
+// Raises "out of memory".
 void register_module(Unit* module);
 
 // Sets a unit variable without the name checks (find or create).

@@ -3,30 +3,40 @@
 // or terminal is waited for. A reader that goes away (nuv prog.nuv | head -1) makes writes fail
 // instead of killing the process, so that the run ends through its own cleanup. The screen is
 // cleared with the terminal's escape sequence, and only on a terminal. The run gets a thread
-// whose stack takes a share of the memory the process may use.
+// whose stack takes a share of the memory the process may use, and shares the main thread's heap.
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+// Known once a system header has been read.
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "host/console.h"
+#include "memory/heap.h"
+#include "platform/platform.h"
 
 namespace {
 
-// Stack of the thread that runs the program: an eighth of the memory that the process may use,
-// between 1 MB and 256 MB. The deepest nesting the language allows needs a few MB, and the stack
-// is reserved whole and counts against both the address-space and the data limit (ulimit -v,
-// ulimit -d), so a fixed large stack would leave less for the program's data under a larger limit
-// than a small one does. Both grow with the limit: a program that runs under one limit runs under
-// every larger one.
-constexpr size_t RUN_STACK_MAX = size_t{256} << 20;
-constexpr size_t RUN_STACK_MIN = size_t{1} << 20;
-constexpr rlim_t RUN_STACK_SHARE = 8;
+// Stack of the thread that runs the program, out of what the address-space and data-size limits
+// leave unmapped when the run starts (ulimit -v, ulimit -d; platform_memory_bounds): an eighth of
+// it, at most 256 MB, but at least 256 KB, or half of it where 256 KB is more than half. The
+// stack is reserved whole and counts against both limits, and the run's data gets a share of
+// what is left after it (memory/heap.h), so both grow with the limit: a program that runs under
+// one limit runs under every larger one. The deepest nesting the language allows needs a few MB
+// (the stack guard stops a program that nests deeper than its stack allows), the programs of a
+// classroom far less. Under the smallest limits the thread is still made, with a stack that a
+// larger limit never makes smaller: the run falls back to the main thread, whose growth the
+// guard cannot measure against a limit, only where nothing can run anyway.
+constexpr uint64_t RUN_STACK_MAX = uint64_t{256} << 20;
+constexpr uint64_t RUN_STACK_LEAST = uint64_t{256} << 10;
+constexpr uint64_t RUN_STACK_SHARE = 8;
 
 // Home the cursor and clear the screen, for a terminal.
 constexpr char CLEAR_SCREEN_SEQUENCE[] = "\x1b[H\x1b[2J";
@@ -101,30 +111,13 @@ bool console_clear_screen() {
     return write_all(&piece, 1);
 }
 
-// The smaller of the two limits in force; RLIM_INFINITY when neither is set.
-static rlim_t memory_limit() {
-    const int resources[] = {RLIMIT_AS, RLIMIT_DATA};
-    rlim_t smallest = RLIM_INFINITY;
-    for (int resource : resources) {
-        struct rlimit limit;
-        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-            (smallest == RLIM_INFINITY || limit.rlim_cur < smallest)) {
-            smallest = limit.rlim_cur;
-        }
-    }
-    return smallest;
-}
-
 static size_t run_stack_size() {
-    rlim_t limit = memory_limit();
-    if (limit == RLIM_INFINITY) {
-        return RUN_STACK_MAX;
-    }
-    rlim_t share = limit / RUN_STACK_SHARE;
-    if (share > RUN_STACK_MAX) {
-        return RUN_STACK_MAX;
-    }
-    return share < RUN_STACK_MIN ? RUN_STACK_MIN : static_cast<size_t>(share);
+    MemoryBounds bounds = {NO_MEMORY_BOUND, NO_MEMORY_BOUND, NO_MEMORY_BOUND};
+    platform_memory_bounds(&bounds);
+    uint64_t left = bounds.address_left;
+    uint64_t least = RUN_STACK_LEAST < left / 2 ? RUN_STACK_LEAST : left / 2;
+    uint64_t share = left / RUN_STACK_SHARE > least ? left / RUN_STACK_SHARE : least;
+    return static_cast<size_t>(share < RUN_STACK_MAX ? share : RUN_STACK_MAX);
 }
 
 static void* run_thread(void* argument) {
@@ -133,8 +126,21 @@ static void* run_thread(void* argument) {
     return nullptr;
 }
 
+// glibc gives every thread that allocates an arena of its own, reserving 64 MB of address space
+// for it (128 MB while it looks for an aligned place). Under an address-space limit these
+// reservations either fail, and then every allocation of the thread gets a mapping of its own of
+// at least a page, or take a large and, through address randomisation, varying share of the
+// limit. With a single arena the run thread's heap grows where the main thread's does, in small
+// steps; the main thread allocates nothing while the run is under way.
+static void share_one_heap() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 int32_t console_run_program(const char* path, OutputFn output) {
     RunRequest request = {path, output, 1};
+    share_one_heap();
     pthread_attr_t attributes;
     pthread_t thread;
     if (pthread_attr_init(&attributes) != 0) {

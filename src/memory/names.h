@@ -39,6 +39,13 @@ inline const NameRecord* name_record(Name name) {
     return reinterpret_cast<const NameRecord*>(name) - 1;
 }
 
+// A hash of the name's address, for tables keyed by Name: since equal names are one address, a
+// table compares addresses and never reads the bytes.
+inline uint32_t name_address_hash(Name name) {
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(h >> 32);
+}
+
 // Length of the name in bytes.
 inline int32_t name_length(Name name) { return name_record(name)->length; }
 

@@ -10,15 +10,9 @@
 // First slot count of a unit's table; it doubles whenever it would be more than half full.
 constexpr uint32_t FIRST_NAME_SLOTS = 16;
 
-// Where the probe for name starts: a multiplicative hash of its address.
-static uint32_t name_hash(Name name) {
-    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<uint32_t>(h >> 32);
-}
-
 // The slot of name in the table: the one holding it, or the free one where it would go.
 static UnitName** probe(UnitName** slots, uint32_t mask, Name name) {
-    for (uint32_t i = name_hash(name) & mask;; i = (i + 1) & mask) {
+    for (uint32_t i = name_address_hash(name) & mask;; i = (i + 1) & mask) {
         if (slots[i] == nullptr || slots[i]->name == name) {
             return &slots[i];
         }

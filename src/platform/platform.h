@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct MemoryBounds;
+
 // Sleeps for ms whole milliseconds (the wait statement sleeps in slices of at most 50 ms).
 void platform_sleep_ms(int32_t ms);
 
@@ -13,6 +15,16 @@ void platform_sleep_ms(int32_t ms);
 // unit. Returns null, without an error, when the conversion cannot be made; the caller then keeps
 // the text as read. Raises "out of memory" only for the arena block of the result.
 char* platform_convert_legacy(const char* text);
+
+// The process's identifier, which no other process running at the same time shares; in the
+// browser, which has none, a number drawn from the page's own random generator. Feeds the seed of
+// random, so that runs started at the same moment differ.
+uint64_t platform_process_id();
+
+// Fills bounds with what bounds the process's memory now (memory/heap.h): the physical memory,
+// the memory limit of its container or job, and what its address-space and data-size limits
+// leave unmapped (in the browser, what the heap may still grow by). Never raises.
+void platform_memory_bounds(MemoryBounds* bounds);
 
 // The lowest address and the size of the calling thread's stack; false when they cannot be told.
 bool platform_stack_bounds(uintptr_t* low, uint64_t* size);

@@ -1,6 +1,8 @@
 // The platform operations on Linux and other POSIX systems: sleep through the standard library,
-// the stack bounds of the calling thread from pthreads, source files read through open and read,
-// and the legacy encoding through iconv.
+// the process id, the memory bounds (the physical memory from sysconf, the cgroup's memory limit
+// from /proc/self/cgroup and /sys/fs/cgroup, the limits from getrlimit and what counts against
+// them from /proc/self/statm), the stack bounds of the calling thread from pthreads, source files
+// read through open and read, and the legacy encoding through iconv.
 // There is no system-wide legacy code page here, so the edition chooses it: Windows-1252 for the
 // English edition and CP949 for the Korean one. The conversion gives byte for byte what Windows
 // gives for the same file and code page, bytes the code page leaves undefined included, and goes
@@ -11,20 +13,36 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "base/messages.h"
 #include "memory/arena.h"
 #include "memory/heap.h"
+#include "platform/platform_posix.h"
 
 namespace {
+
+// Where the system mounts the cgroup hierarchies: the unified one (version 2), and the memory
+// controller's own (version 1).
+constexpr char CGROUP_UNIFIED_ROOT[] = "/sys/fs/cgroup";
+constexpr char CGROUP_MEMORY_ROOT[] = "/sys/fs/cgroup/memory";
+
+// A cgroup version 1 without a limit shows the largest page count in bytes (about 2^63); any
+// limit from 2^62 up is taken for none.
+constexpr uint64_t CGROUP_NO_LIMIT_FROM = uint64_t{1} << 62;
+
+// Room for a path in the cgroup hierarchy and for the small system files read here.
+constexpr size_t CGROUP_PATH_ROOM = 4096;
+constexpr size_t SMALL_FILE_ROOM = 4096;
 
 // Room for what iconv makes of one character: at most a surrogate pair.
 constexpr size_t CHARACTER_UTF16_BYTES = 4;
@@ -193,7 +211,177 @@ char* platform_convert_legacy(const char* text) {
     return result;
 }
 
+// Reads the small file at path (a /proc or /sys file) into buffer, NUL-terminated, at most room - 1
+// bytes; false when it cannot be read.
+static bool read_small_file(const char* path, char* buffer, size_t room) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    size_t got = 0;
+    while (got < room - 1) {
+        ssize_t n = read(fd, buffer + got, room - 1 - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    buffer[got] = '\0';
+    return got > 0;
+}
+
+// The whole number that text starts with, and in *end where it ends; NO_MEMORY_BOUND when text
+// starts with no digit (a cgroup's "max") or the number does not fit.
+static uint64_t leading_number(const char* text, const char** end) {
+    uint64_t value = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        uint64_t digit = static_cast<uint64_t>(*p - '0');
+        if (value > (NO_MEMORY_BOUND - digit) / 10) {
+            value = NO_MEMORY_BOUND;
+            break;
+        }
+        value = value * 10 + digit;
+    }
+    *end = p;
+    return p == text ? NO_MEMORY_BOUND : value;
+}
+
+static uint64_t smaller(uint64_t a, uint64_t b) { return a < b ? a : b; }
+
+// The limit in the file limit_file of the cgroup at the path of length length under root, and of
+// every cgroup above it up to root (a parent's limit holds for its children too): the least of
+// those found. A cgroup directory that is missing (the process sees the hierarchy from inside a
+// container, with its own cgroup as the root) is passed over on the way up.
+static uint64_t cgroup_limit_upwards(const char* root, const char* path, size_t length,
+                                     const char* limit_file) {
+    uint64_t limit = NO_MEMORY_BOUND;
+    char file[CGROUP_PATH_ROOM];
+    char text[SMALL_FILE_ROOM];
+    while (true) {
+        int written = std::snprintf(file, sizeof file, "%s%.*s/%s", root, static_cast<int>(length),
+                                    path, limit_file);
+        const char* end = nullptr;
+        if (written > 0 && static_cast<size_t>(written) < sizeof file &&
+            read_small_file(file, text, sizeof text)) {
+            uint64_t value = leading_number(text, &end);
+            limit = smaller(limit, value >= CGROUP_NO_LIMIT_FROM ? NO_MEMORY_BOUND : value);
+        }
+        if (length == 0) {
+            return limit;
+        }
+        while (length > 0 && path[length - 1] != '/') { // up to the parent
+            length--;
+        }
+        if (length > 0) {
+            length--; // the separator
+        }
+    }
+}
+
+// True when the comma-separated list of length length names the memory controller.
+static bool names_memory_controller(const char* list, size_t length) {
+    const char* end = list + length;
+    for (const char* item = list; item < end;) {
+        const char* comma = static_cast<const char*>(std::memchr(item, ',', end - item));
+        const char* item_end = comma != nullptr ? comma : end;
+        if (item_end - item == 6 && std::memcmp(item, "memory", 6) == 0) {
+            return true;
+        }
+        item = item_end + 1;
+    }
+    return false;
+}
+
+uint64_t platform_cgroup_memory_limit(const char* unified_root, const char* memory_root,
+                                      const char* membership) {
+    uint64_t limit = NO_MEMORY_BOUND;
+    for (const char* line = membership; *line != '\0';) {
+        const char* newline = std::strchr(line, '\n');
+        const char* line_end = newline != nullptr ? newline : line + std::strlen(line);
+        // ID:CONTROLLERS:PATH, where the unified hierarchy has ID 0 and no controllers.
+        const char* first = static_cast<const char*>(std::memchr(line, ':', line_end - line));
+        const char* second =
+            first != nullptr
+                ? static_cast<const char*>(std::memchr(first + 1, ':', line_end - first - 1))
+                : nullptr;
+        if (second != nullptr) {
+            const char* path = second + 1;
+            size_t path_length = static_cast<size_t>(line_end - path);
+            if (path_length > 0 && path[path_length - 1] == '/') {
+                path_length--; // the root "/" is the root folder itself
+            }
+            size_t controllers = static_cast<size_t>(second - first - 1);
+            if (controllers == 0 && first - line == 1 && line[0] == '0') {
+                limit = smaller(
+                    limit, cgroup_limit_upwards(unified_root, path, path_length, "memory.max"));
+            } else if (names_memory_controller(first + 1, controllers)) {
+                limit = smaller(limit, cgroup_limit_upwards(memory_root, path, path_length,
+                                                            "memory.limit_in_bytes"));
+            }
+        }
+        line = newline != nullptr ? newline + 1 : line_end;
+    }
+    return limit;
+}
+
+// What the address-space and data-size limits (ulimit -v, ulimit -d) leave unmapped: each limit
+// less what counts against it now, as /proc/self/statm tells it in pages (all mappings for the
+// one, writable private ones and the stack for the other); where that file cannot be read, each
+// limit whole.
+static uint64_t address_space_left() {
+    char text[SMALL_FILE_ROOM];
+    uint64_t mapped = 0;
+    uint64_t data = 0;
+    if (read_small_file("/proc/self/statm", text, sizeof text)) {
+        const char* p = text;
+        uint64_t fields[6] = {}; // size, resident, shared, text, lib, data
+        for (uint64_t& field : fields) {
+            field = leading_number(p, &p);
+            if (*p == ' ') {
+                p++;
+            }
+        }
+        uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+        if (fields[0] != NO_MEMORY_BOUND && fields[5] != NO_MEMORY_BOUND) {
+            mapped = fields[0] * page;
+            data = fields[5] * page;
+        }
+    }
+    const int resources[] = {RLIMIT_AS, RLIMIT_DATA};
+    const uint64_t in_use[] = {mapped, data};
+    uint64_t left = NO_MEMORY_BOUND;
+    for (int i = 0; i < 2; i++) {
+        struct rlimit limit;
+        if (getrlimit(resources[i], &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            uint64_t cap = static_cast<uint64_t>(limit.rlim_cur);
+            left = smaller(left, cap > in_use[i] ? cap - in_use[i] : 0);
+        }
+    }
+    return left;
+}
+
+void platform_memory_bounds(MemoryBounds* bounds) {
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long page = sysconf(_SC_PAGESIZE);
+    bounds->physical = pages > 0 && page > 0
+                           ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(page)
+                           : NO_MEMORY_BOUND;
+    char membership[SMALL_FILE_ROOM];
+    bounds->container =
+        read_small_file("/proc/self/cgroup", membership, sizeof membership)
+            ? platform_cgroup_memory_limit(CGROUP_UNIFIED_ROOT, CGROUP_MEMORY_ROOT, membership)
+            : NO_MEMORY_BOUND;
+    bounds->address_left = address_space_left();
+}
+
 void platform_sleep_ms(int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+uint64_t platform_process_id() { return static_cast<uint64_t>(getpid()); }
 
 bool platform_stack_bounds(uintptr_t* low, uint64_t* size) {
     pthread_attr_t attributes;

@@ -1,7 +1,8 @@
-// The platform operations on Windows: Sleep for the wait statement, the stack bounds of the
-// calling thread from GetCurrentThreadStackLimits, source files read through CreateFileW and
-// ReadFile (their paths are UTF-8, turned into the UTF-16 names Windows keeps), and the conversion
-// of a source file that is not valid UTF-8 from the system's ANSI code page (CP_ACP, whatever the
+// The platform operations on Windows: Sleep for the wait statement, the process id, the memory
+// bounds from GlobalMemoryStatusEx and the job's memory limits, the stack bounds of the calling
+// thread from GetCurrentThreadStackLimits, source files read through CreateFileW and ReadFile
+// (their paths are UTF-8, turned into the UTF-16 names Windows keeps), and the conversion of a
+// source file that is not valid UTF-8 from the system's ANSI code page (CP_ACP, whatever the
 // edition) by way of UTF-16 with MultiByteToWideChar and WideCharToMultiByte.
 #include "platform/platform.h"
 
@@ -24,6 +25,36 @@ constexpr DWORD READ_PIECE = DWORD{1} << 30;
 } // namespace
 
 void platform_sleep_ms(int32_t ms) { Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0); }
+
+uint64_t platform_process_id() { return GetCurrentProcessId(); }
+
+// The memory limit of the job the process is in, for the process or for the whole job, the
+// smaller where both are set; NO_MEMORY_BOUND outside a job or without a memory limit.
+static uint64_t job_memory_limit() {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION info = {};
+    if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &info, sizeof info,
+                                   nullptr)) {
+        return NO_MEMORY_BOUND;
+    }
+    DWORD flags = info.BasicLimitInformation.LimitFlags;
+    uint64_t limit = NO_MEMORY_BOUND;
+    if ((flags & JOB_OBJECT_LIMIT_PROCESS_MEMORY) != 0) {
+        limit = info.ProcessMemoryLimit;
+    }
+    if ((flags & JOB_OBJECT_LIMIT_JOB_MEMORY) != 0 && info.JobMemoryLimit < limit) {
+        limit = info.JobMemoryLimit;
+    }
+    return limit;
+}
+
+void platform_memory_bounds(MemoryBounds* bounds) {
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof status;
+    bool known = GlobalMemoryStatusEx(&status) != 0;
+    bounds->physical = known ? status.ullTotalPhys : NO_MEMORY_BOUND;
+    bounds->container = job_memory_limit();
+    bounds->address_left = known ? status.ullAvailVirtual : NO_MEMORY_BOUND;
+}
 
 bool platform_stack_bounds(uintptr_t* low, uint64_t* size) {
     ULONG_PTR lowest = 0;

@@ -1,10 +1,13 @@
 // The random generator's step and range mapping against an independent xorshift64* written out
-// here, and the growth of list item arrays.
+// here, the seed's dependence on each of its sources, and the growth of list item arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <set>
 
 #include "api/driver.h"
 #include "base/state.h"
@@ -96,6 +99,39 @@ TEST_F(EvalStateTest, RandomInRangeMapsOutputs) {
     }
     for (int face = 1; face <= 6; ++face) {
         EXPECT_TRUE(seen[face]) << face;
+    }
+}
+
+TEST_F(EvalStateTest, RandomSeedChangesWithEveryBitOfEverySource) {
+    // Clock ticks, a process id, seconds, processor time and a stack address, as seed_random
+    // takes them; runs started together differ in a few low bits of some of them.
+    const uint64_t sources[] = {1754000000123456789ULL, 987654321012ULL, 4242, 1754000000, 1234,
+                                0x7FFFF7A3C000ULL};
+    constexpr int32_t count = static_cast<int32_t>(std::size(sources));
+    const uint64_t base = random_seed_from(sources, count);
+    EXPECT_EQ(random_seed_from(sources, count), base) << "the same sources give the same seed";
+    std::set<uint64_t> seeds = {base};
+    for (int32_t i = 0; i < count; ++i) {
+        for (int32_t bit = 0; bit < 64; ++bit) {
+            uint64_t changed[count];
+            std::copy(sources, sources + count, changed);
+            changed[i] ^= uint64_t{1} << bit;
+            uint64_t seed = random_seed_from(changed, count);
+            ASSERT_NE(seed, 0u);
+            ASSERT_TRUE(seeds.insert(seed).second) << "source " << i << " bit " << bit;
+        }
+    }
+    // Neighbouring process ids start different sequences: no first die roll decides them all.
+    bool faces[7] = {};
+    for (uint64_t pid = 1000; pid < 1100; ++pid) {
+        uint64_t changed[count];
+        std::copy(sources, sources + count, changed);
+        changed[2] = pid;
+        InterpState.random_state = random_seed_from(changed, count);
+        faces[static_cast<int>(random_in_range(random_step(), 1, 6))] = true;
+    }
+    for (int face = 1; face <= 6; ++face) {
+        EXPECT_TRUE(faces[face]) << face;
     }
 }
 
