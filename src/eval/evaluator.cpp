@@ -2,7 +2,27 @@
 // straight to the local slot or unit entry that the parser found; dotted names are resolved
 // through the unit's own name and its loaded modules to variables or (nested) inits and the
 // resolution is kept in the node; init calls take a pooled frame, run the body with the executor
-// and take the returned value. Numbers take a short path through every operator.
+// and take the returned value. Numbers take a short path through every operator; long chains of
+// operators are folded in a loop at the parser's fold points (parse/records.h, is_link).
+//
+// Nodes rewritten in place: eval_name turns an EX_NAME node whose path it has found into EX_CALL
+// (cached_init of cached_target), EX_PATH_VARIABLE (cached_entry of cached_target) or
+// EX_BUILTIN_CALL (the built-in in op). What it found stays true, since a module once loaded stays
+// loaded, inits do not change and a name that is an init never becomes a module's; only a
+// built-in's name can, so EX_BUILTIN_CALL checks for a module of that name at every call. A path
+// that fails is not rewritten: it is looked up, and raises, again each time.
+//
+// Fast paths, each of which must answer exactly as its full rule (the same value, the same error,
+// the same calls in the same order, as tests/lang/caches/ and the long chains of
+// tests/lang/regression/ show): eval_operand of eval_expression (constants, variables and calls of
+// an init already found, without the switch); eval_variable, the inline variable read, of the read
+// rule find_variable beside it in evaluator.h (bound locals and names that are no init, inline; the
+// rest through read_variable); eval_condition's comparison of two numbers of value_is_true of the
+// comparison's value; and eval_fold, which applies each link with the same *_after routine as the
+// link's own eval_ routine. Callers take eval_operand for operands and for the values that
+// statements assign, print, index or return, which are evaluated at every step of a loop;
+// eval_expression for arguments, list items, expression statements, loop bounds and counts.
+// eval_variable is reached only through those two.
 #include "eval/evaluator.h"
 
 #include <cmath>
