@@ -7,7 +7,7 @@
 #       time ratios, then runs the scaling cases (scaling.py).
 #   bench/run.sh --instructions [--update-baseline] [BUILD_DIR]
 #       Counts the instructions of each nuv program with callgrind (steady on a busy machine)
-#       and compares them with baseline.txt, or rewrites baseline.txt.
+#       and compares them with baseline.txt, or rewrites baseline.txt: check_counts.sh does it.
 #
 # BUILD_DIR defaults to build; the English edition BUILD_DIR/en/nuv is measured.
 set -euo pipefail
@@ -27,6 +27,11 @@ done
 if ((update && !instructions)); then
   echo "--update-baseline goes with --instructions" >&2
   exit 2
+fi
+if ((instructions)); then
+  options=()
+  ((update)) && options+=(--update-baseline)
+  exec "$here/check_counts.sh" "${options[@]}" "$build"
 fi
 nuv=$(realpath "$build/en/nuv")
 [[ -x $nuv ]] || { echo "no nuv at $nuv: build first" >&2; exit 1; }
@@ -73,57 +78,6 @@ check_checksum() { # name file
     exit 1
   fi
 }
-
-if ((instructions)); then
-  # One callgrind run per program, two at a time. A run leaves its count, or why it has none,
-  # in a file: a failing background job must not end the script while the other still runs.
-  count_one() { # name
-    local name=$1
-    if ! valgrind --tool=callgrind --callgrind-out-file="$tmp/$name.cg" \
-        "$nuv" "$name.nuv" >"$tmp/$name.out" 2>"$tmp/$name.err"; then
-      echo "nuv failed under valgrind: $(tail -n 3 "$tmp/$name.err")" >"$tmp/$name.fail"
-    elif ! cmp -s "$tmp/$name.out" "$tmp/$name.expected"; then
-      echo "printed $(tail -n 1 "$tmp/$name.out"), expected $(tail -n 1 "$tmp/$name.expected")" \
-        >"$tmp/$name.fail"
-    else
-      awk '/^summary:/ {print $2}' "$tmp/$name.cg" >"$tmp/$name.count"
-    fi
-  }
-  for name in "${programs[@]}"; do
-    lua5.4 "$name.lua" >"$tmp/$name.expected"
-    check_checksum "$name" "$tmp/$name.expected"
-    count_one "$name" &
-    while (($(jobs -rp | wc -l) >= 2)); do wait -n || true; done
-  done
-  wait
-  failed=0
-  for name in "${programs[@]}"; do
-    if [[ -f $tmp/$name.fail ]]; then
-      echo "FAILED: $name: $(cat "$tmp/$name.fail")" >&2
-      failed=1
-    fi
-  done
-  ((failed == 0)) || exit 1
-
-  baseline=$here/baseline.txt
-  printf '%-10s %16s %16s %9s\n' program baseline now change
-  for name in "${programs[@]}"; do
-    now=$(cat "$tmp/$name.count")
-    before=$(awk -v n="$name" '$1 == n {print $2}' "$baseline" 2>/dev/null || true)
-    if [[ -n $before ]]; then
-      change=$(awk -v a="$before" -v b="$now" 'BEGIN {printf "%+.2f%%", (b - a) * 100 / a}')
-    else
-      before=- change=-
-    fi
-    printf '%-10s %16s %16s %9s\n' "$name" "$before" "$now" "$change"
-    printf '%s %s\n' "$name" "$now" >>"$tmp/baseline.new"
-  done
-  if ((update)); then
-    cp "$tmp/baseline.new" "$baseline"
-    echo "baseline.txt rewritten"
-  fi
-  exit 0
-fi
 
 # Same output from all three versions, or nothing is timed.
 for name in "${programs[@]}"; do

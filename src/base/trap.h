@@ -49,9 +49,11 @@ inline uintptr_t native_stack_position() {
 
 // Raises "the program nests too deep for the available stack" when the native stack is nearly
 // used up. Called by the routines through which the native stack can grow without bound: the
-// parsers (which every loaded module passes through), init calls and the text form of values.
-// Between two of these calls the stack grows by a bounded amount (at most 100 block levels and
-// 200 expression levels), which the guard's margin holds.
+// parsers (which every loaded module passes through), init calls, the evaluator's routines that
+// recurse (all but those of the operators, and, or and indexes, which recurse through a bounded
+// number of nodes: FOLD_HEIGHT in parse/records.h) and the text form of values. Between two of
+// these calls the stack grows by a bounded amount (at most 100 block levels and FOLD_HEIGHT
+// expression nodes), which the guard's margin holds.
 inline void guard_native_stack() {
     if (native_stack_position() < native_stack_floor) {
         raise_error(MSG_STACK_EXHAUSTED);

@@ -93,6 +93,7 @@ static void note_path_read(const Gathering* at, const Node* node) {
 }
 
 static void gather_expression(const Gathering* at, const Node* node) {
+    node = past_fold(node);
     switch (node->kind) {
     case EX_CONST:
         return;

@@ -217,6 +217,7 @@ static bool is_none_constant(const Node* node) {
 }
 
 static void flow_expression(Flow* flow, const Node* node, int32_t line) {
+    node = past_fold(node);
     switch (node->kind) {
     case EX_CONST:
         return;

@@ -178,6 +178,7 @@ static void check_list_compared(const Shapes* at, const Node* node, int32_t line
 // True when the expression's value is a number whenever it has one: a number, a minus sign, an
 // operator other than "+", or a built-in function that gives numbers.
 static bool gives_number(const Shapes* at, const Node* node) {
+    node = past_fold(node);
     switch (node->kind) {
     case EX_CONST:
         return node->constant.type == VAL_NUMBER;
@@ -260,6 +261,7 @@ static void check_text_number(const Shapes* at, const Node* node, int32_t line) 
 // parent is the kind of the node around this one, to find the start of an "or" or "and" chain.
 static void shape_expression(const Shapes* at, const Node* node, int32_t line, bool used,
                              int32_t parent) {
+    node = past_fold(node);
     switch (node->kind) {
     case EX_CONST:
         return;
@@ -352,6 +354,7 @@ static void check_value_unused(const Shapes* at, const Node* statement) {
 
 // True when the expression reads a name or calls anything: only then can its value change.
 static bool reads_anything(const Node* node) {
+    node = past_fold(node);
     switch (node->kind) {
     case EX_CONST:
         return false;
@@ -376,6 +379,7 @@ static bool reads_anything(const Node* node) {
 // The first constant text in the expression that is the name of a variable of the unit, or null:
 // a name written in quotes.
 static Name quoted_variable(const Shapes* at, const Node* node) {
+    node = past_fold(node);
     switch (node->kind) {
     case EX_CONST: {
         Value text = node->constant;

@@ -2,7 +2,27 @@
 // straight to the local slot or unit entry that the parser found; dotted names are resolved
 // through the unit's own name and its loaded modules to variables or (nested) inits and the
 // resolution is kept in the node; init calls take a pooled frame, run the body with the executor
-// and take the returned value. Numbers take a short path through every operator.
+// and take the returned value. Numbers take a short path through every operator; long chains of
+// operators are folded in a loop at the parser's fold points (parse/records.h, is_link).
+//
+// Nodes rewritten in place: eval_name turns an EX_NAME node whose path it has found into EX_CALL
+// (cached_init of cached_target), EX_PATH_VARIABLE (cached_entry of cached_target) or
+// EX_BUILTIN_CALL (the built-in in op). What it found stays true, since a module once loaded stays
+// loaded, inits do not change and a name that is an init never becomes a module's; only a
+// built-in's name can, so EX_BUILTIN_CALL checks for a module of that name at every call. A path
+// that fails is not rewritten: it is looked up, and raises, again each time.
+//
+// Fast paths, each of which must answer exactly as its full rule (the same value, the same error,
+// the same calls in the same order, as tests/lang/caches/ and the long chains of
+// tests/lang/regression/ show): eval_operand of eval_expression (constants, variables and calls of
+// an init already found, without the switch); eval_variable, the inline variable read, of the read
+// rule find_variable beside it in evaluator.h (bound locals and names that are no init, inline; the
+// rest through read_variable); eval_condition's comparison of two numbers of value_is_true of the
+// comparison's value; and eval_fold, which applies each link with the same *_after routine as the
+// link's own eval_ routine. Callers take eval_operand for operands and for the values that
+// statements assign, print, index or return, which are evaluated at every step of a loop;
+// eval_expression for arguments, list items, expression statements, loop bounds and counts.
+// eval_variable is reached only through those two.
 #include "eval/evaluator.h"
 
 #include <cmath>
@@ -74,6 +94,7 @@ static void bind_parameters(Frame* callee, InitDef* init, const Value* args) {
 // A call of a built-in: arguments first, then the built-in's own checks.
 [[gnu::noinline]] static Value invoke_builtin(Unit* unit, Frame* frame, Node* call,
                                               Builtin builtin) {
+    guard_native_stack();
     Value args[MAX_CALL_ARGUMENTS];
     int32_t arg_count = evaluate_arguments(unit, frame, call, args);
     return call_builtin(builtin, args, arg_count);
@@ -175,20 +196,27 @@ static Value call_path(Unit* unit, Frame* frame, Node* node, Unit* target, int32
 
 // - X: a number with its sign flipped (negating 0 gives -0).
 [[gnu::noinline]] static Value eval_negation(Unit* unit, Frame* frame, Node* node) {
+    guard_native_stack();
     return make_number(-require_number(eval_operand(unit, frame, node->operand)));
 }
 
-// not X, X and Y, X or Y: the truth of the result; and/or evaluate the right operand only when
-// the left one does not decide.
-[[gnu::noinline]] static bool eval_logical(Unit* unit, Frame* frame, Node* node) {
-    if (node->kind == EX_NOT) {
-        return !eval_condition(unit, frame, node->operand);
-    }
-    bool left = eval_condition(unit, frame, node->left);
+// X and Y, X or Y with the truth of X known: the right operand is evaluated only when the left
+// one does not decide.
+[[gnu::always_inline]] static inline bool logical_after(Unit* unit, Frame* frame, Node* node,
+                                                        bool left) {
     if (left == (node->kind == EX_OR)) {
         return left;
     }
     return eval_condition(unit, frame, node->right);
+}
+
+// not X, X and Y, X or Y: the truth of the result.
+[[gnu::noinline]] static bool eval_logical(Unit* unit, Frame* frame, Node* node) {
+    guard_native_stack();
+    if (node->kind == EX_NOT) {
+        return !eval_condition(unit, frame, node->operand);
+    }
+    return logical_after(unit, frame, node, eval_condition(unit, frame, node->left));
 }
 
 // The operands of an operator other than == and != that are not both numbers: none is refused
@@ -239,10 +267,11 @@ template <int32_t KIND> static inline Value calculate(double left, double right)
     }
 }
 
-// X op Y for the operators other than == and !=: both operands are always evaluated, left first;
-// two numbers are calculated at once.
-template <int32_t KIND> static Value eval_operator(Unit* unit, Frame* frame, Node* node) {
-    Value left = eval_operand(unit, frame, node->left);
+// X op Y for the operators other than == and != with X's value known: the right operand is
+// always evaluated; two numbers are calculated at once.
+template <int32_t KIND>
+[[gnu::always_inline]] static inline Value operate_after(Unit* unit, Frame* frame, Node* node,
+                                                         Value left) {
     Value right = eval_operand(unit, frame, node->right);
     if (left.type != VAL_NUMBER || right.type != VAL_NUMBER) {
         return mixed_operands(KIND, left, right);
@@ -250,17 +279,27 @@ template <int32_t KIND> static Value eval_operator(Unit* unit, Frame* frame, Nod
     return calculate<KIND>(left.number, right.number);
 }
 
-// X == Y and X != Y: any two values compare.
-static bool eval_equality(Unit* unit, Frame* frame, Node* node) {
-    Value left = eval_operand(unit, frame, node->left);
+// X op Y for the operators other than == and !=: both operands are always evaluated, left first.
+template <int32_t KIND> static Value eval_operator(Unit* unit, Frame* frame, Node* node) {
+    return operate_after<KIND>(unit, frame, node, eval_operand(unit, frame, node->left));
+}
+
+// X == Y and X != Y with X's value known: any two values compare.
+[[gnu::always_inline]] static inline bool equality_after(Unit* unit, Frame* frame, Node* node,
+                                                         Value left) {
     Value right = eval_operand(unit, frame, node->right);
     bool equal = left.type == VAL_NUMBER && right.type == VAL_NUMBER ? left.number == right.number
                                                                      : values_equal(left, right);
     return equal == (node->kind == EX_EQ);
 }
 
+static bool eval_equality(Unit* unit, Frame* frame, Node* node) {
+    return equality_after(unit, frame, node, eval_operand(unit, frame, node->left));
+}
+
 // [X, Y, ...]: a new list at every evaluation.
 [[gnu::noinline]] static Value eval_list(Unit* unit, Frame* frame, Node* node) {
+    guard_native_stack();
     List* list = list_new();
     for (int32_t i = 0; i < node->item_count; ++i) {
         list_append(list, eval_expression(unit, frame, node->items[i]));
@@ -268,9 +307,9 @@ static bool eval_equality(Unit* unit, Frame* frame, Node* node) {
     return make_list(list);
 }
 
-// X[I]
-[[gnu::noinline]] static Value eval_index(Unit* unit, Frame* frame, Node* node) {
-    Value indexed = eval_operand(unit, frame, node->left);
+// X[I] with X's value known.
+[[gnu::always_inline]] static inline Value index_after(Unit* unit, Frame* frame, Node* node,
+                                                       Value indexed) {
     Value index = eval_operand(unit, frame, node->right);
     if (indexed.type == VAL_NONE || index.type == VAL_NONE) {
         raise_error(MSG_NONE_NOT_ALLOWED_HERE);
@@ -289,7 +328,70 @@ static bool eval_equality(Unit* unit, Frame* frame, Node* node) {
     return indexed.list->items[k];
 }
 
-// Each case hands its node to a routine of its own. The stack guard is left to init calls.
+// X[I]
+[[gnu::noinline]] static Value eval_index(Unit* unit, Frame* frame, Node* node) {
+    return index_after(unit, frame, node, eval_operand(unit, frame, node->left));
+}
+
+// A link (records.h, is_link) with its left operand's value known: the link's own rule for the
+// rest, as its eval_ routine above applies it.
+static Value link_after(Unit* unit, Frame* frame, Node* link, Value left) {
+    switch (link->kind) {
+    case EX_AND:
+    case EX_OR:
+        return make_bool(logical_after(unit, frame, link, value_is_true(left)));
+    case EX_INDEX:
+        return index_after(unit, frame, link, left);
+    case EX_ADD:
+        return operate_after<EX_ADD>(unit, frame, link, left);
+    case EX_SUB:
+        return operate_after<EX_SUB>(unit, frame, link, left);
+    case EX_MUL:
+        return operate_after<EX_MUL>(unit, frame, link, left);
+    case EX_DIV:
+        return operate_after<EX_DIV>(unit, frame, link, left);
+    case EX_MOD:
+        return operate_after<EX_MOD>(unit, frame, link, left);
+    case EX_LT:
+        return operate_after<EX_LT>(unit, frame, link, left);
+    case EX_GT:
+        return operate_after<EX_GT>(unit, frame, link, left);
+    case EX_LE:
+        return operate_after<EX_LE>(unit, frame, link, left);
+    case EX_GE:
+        return operate_after<EX_GE>(unit, frame, link, left);
+    default:
+        return make_bool(equality_after(unit, frame, link, left));
+    }
+}
+
+// A fold point: the link under it with the rest of its spine, without recursion along the spine.
+// The walk goes down the left operands (and through lower fold points) to the first operand that
+// is no link, evaluates it, then applies each link on the way back up through the parents: the
+// same operands in the same order as the recursive walk, with the same errors.
+[[gnu::noinline]] static Value eval_fold(Unit* unit, Frame* frame, Node* fold) {
+    guard_native_stack();
+    Node* top = fold->operand;
+    Node* link = top;
+    for (;;) {
+        Node* below = link->left->kind == EX_FOLD ? link->left->operand : link->left;
+        if (!is_link(below->kind)) {
+            break;
+        }
+        link = below;
+    }
+    Value value = eval_operand(unit, frame, link->left);
+    for (;;) {
+        value = link_after(unit, frame, link, value);
+        if (link == top) {
+            return value;
+        }
+        link = link->parent;
+    }
+}
+
+// Each case hands its node to a routine of its own. The links recurse without a stack guard,
+// through at most FOLD_HEIGHT of them (records.h); every other routine that recurses guards.
 Value eval_expression(Unit* unit, Frame* frame, Node* node) {
     switch (node->kind) {
     case EX_CONST:
@@ -317,6 +419,8 @@ Value eval_expression(Unit* unit, Frame* frame, Node* node) {
         return eval_list(unit, frame, node);
     case EX_INDEX:
         return eval_index(unit, frame, node);
+    case EX_FOLD:
+        return eval_fold(unit, frame, node);
     case EX_ADD:
         return eval_operator<EX_ADD>(unit, frame, node);
     case EX_SUB:

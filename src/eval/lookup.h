@@ -1,5 +1,6 @@
 // Name look-up at run time: the frames of init calls, the registry of loaded modules, and the
-// assignment and read rules of variables. The entries these rules work on are made by the parser
+// assignment rule of variables (the read rule, which may call an init, is the evaluator's, beside
+// its fast path in eval/evaluator.h). The entries these rules work on are made by the parser
 // (parse/unit_names.h), one per name a statement uses, so at run time a variable read or an
 // assignment costs the same however many inits, variables, modules or names a unit has.
 // Keywords and built-in names are recognised by their tags (front/keywords.h, memory/names.h).
@@ -62,23 +63,6 @@ inline void assign_variable(Unit* unit, Frame* frame, UnitName* entry, int32_t s
     } else {
         *local = value;
     }
-}
-
-// Where a bare name read in current's code is found in target (the current unit unless a dotted
-// path chose another): the frame's local (only when target is current), else, for a top-level
-// init of target, null with *init set (the caller calls it), else target's variable, else none.
-inline const Value* find_variable(const Unit* current, const Frame* frame, const Unit* target,
-                                  const UnitName* entry, int32_t slot, InitDef** init) {
-    static constexpr Value NONE = make_none();
-    if (frame != nullptr && slot >= 0 && target == current &&
-        frame->slots[slot].type != VAL_UNBOUND) {
-        return &frame->slots[slot];
-    }
-    if (entry->init != nullptr && entry->init->parent == nullptr) {
-        *init = entry->init;
-        return nullptr;
-    }
-    return entry->is_variable ? &entry->value : &NONE;
 }
 
 // Makes the pool (on the first call) and the frame at the next depth big enough for init.

@@ -1,7 +1,9 @@
 // The expression parser: one routine per precedence level, from "or" down to the primaries, over
 // the tokens of the current line. Binary levels loop, so long chains such as 1 + 1 + 1 cost no
 // native stack; only parentheses, brackets, calls, "-" and "not" recurse, and those are bounded
-// by InterpState.expression_nesting.
+// by InterpState.expression_nesting. Every link of a chain learns its parent, and fold points
+// keep evaluation from recursing far without a stack guard (records.h, is_link), so that long
+// chains cost evaluation no native stack either.
 #include "parse/expr_parser.h"
 
 #include "base/limits.h"
@@ -30,10 +32,29 @@ static void leave_nesting() { InterpState.expression_nesting--; }
 
 static Node* new_expression(int32_t kind) { return new_node(kind, 0); }
 
+// The links that evaluating node recurses through before a routine that guards the stack.
+static int32_t link_height(const Node* node) { return is_link(node->kind) ? node->height : 0; }
+
+// The operand as it is, or under a fold point where it stands FOLD_HEIGHT links high.
+static Node* fold_if_high(Node* operand) {
+    if (link_height(operand) < FOLD_HEIGHT) {
+        return operand;
+    }
+    Node* fold = new_expression(EX_FOLD);
+    fold->operand = operand;
+    return fold;
+}
+
+// A link: a node with two operands. A link as the left operand learns its parent.
 static Node* new_pair(int32_t kind, Node* left, Node* right) {
     Node* node = new_expression(kind);
-    node->left = left;
-    node->right = right;
+    if (is_link(left->kind)) {
+        left->parent = node;
+    }
+    node->left = fold_if_high(left);
+    node->right = fold_if_high(right);
+    int32_t left_height = link_height(node->left), right_height = link_height(node->right);
+    node->height = 1 + (left_height > right_height ? left_height : right_height);
     return node;
 }
 

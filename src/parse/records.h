@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "base/trap.h"
 #include "base/value.h"
 #include "memory/names.h"
 
@@ -42,6 +43,7 @@ enum ExpressionKind : int32_t {
     EX_NOT = 3,
     EX_AND = 4,
     EX_OR = 5,
+    EX_FOLD = 6, // a fold point (see is_link): operand is the link under it
     EX_LIST = 7,
     EX_INDEX = 8,
     EX_VARIABLE = 9,  // a single name without parentheses
@@ -60,6 +62,17 @@ enum ExpressionKind : int32_t {
     EX_EQ,
     EX_NE,
 };
+
+// A link is a node with a left and a right operand: and, or, an index and the two-operand
+// operators. A chain such as 1 + 2 + 3 or a and b and c is a spine of links down their left
+// operands, as long as the source makes it. The evaluator recurses from a link into its operands
+// without a stack guard, so no link stands more than FOLD_HEIGHT links above a node whose routine
+// guards the stack (see Node.height): where an operand would, the parser puts an EX_FOLD node
+// above it, whose routine guards and walks the spine below it in a loop instead of recursing.
+inline bool is_link(int32_t kind) {
+    return kind == EX_AND || kind == EX_OR || kind == EX_INDEX || (kind >= EX_ADD && kind <= EX_NE);
+}
+constexpr int32_t FOLD_HEIGHT = 16;
 
 struct Unit;
 struct InitDef;
@@ -81,7 +94,11 @@ struct Node {
         Node* expr2; // statements: second sub-expression
         Node* right; // two operands: the right one; EX_INDEX: the index
     };
-    Node* expr3;        // statements: third sub-expression
+    union {
+        Node* expr3;  // statements: third sub-expression
+        Node* parent; // links: the link whose left operand this one is (a fold point may stand
+                      // in between), null for none; the fold walks back up the spine through it
+    };
     Value constant;     // EX_CONST: the value
     Name var_name;      // ST_ASSIGN, ST_FOR_RANGE, ST_FOR_IN: the variable assigned
     UnitName* entry;    // the unit's entry of var_name (statements) or of path[0] (names)
@@ -94,6 +111,8 @@ struct Node {
     Node** args;        // EX_NAME: argument expressions, null when there are none
     char** files;       // ST_LOAD: the file names as written
     int32_t file_count; // ST_LOAD: entries in files
+    int32_t height;     // links: how many links evaluating this one recurses through at most, 1 +
+                        // the larger height of its operands (0 for an operand that is no link)
     Node* body;         // compound statements: first statement of the indented block
     Node* next_branch;  // ST_IF: the next else-if (ST_IF) or final else (ST_ELSE) branch
     Node* next;         // statements: the next statement of the same block
@@ -103,6 +122,18 @@ struct Node {
     InitDef* cached_init;
     UnitName* cached_entry;
 };
+
+// What a walker of the tree that is not the evaluator reads in place of node: the link under a
+// fold point, which stands for it. Such a walker recurses into operands and calls this at every
+// node it enters, so it guards the native stack at each fold point, at most FOLD_HEIGHT links
+// apart, as the evaluator does; a chain of any length then ends in "nests too deep" at worst.
+inline const Node* past_fold(const Node* node) {
+    if (node->kind != EX_FOLD) {
+        return node;
+    }
+    guard_native_stack();
+    return node->operand;
+}
 
 struct Unit {
     Name name;                // the file stem

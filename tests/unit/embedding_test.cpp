@@ -208,6 +208,46 @@ TEST(Embedding, DeepRecursionFitsOrEndsCleanly) {
     EXPECT_EQ(heap_live_blocks(), 0);
 }
 
+// text repeated count times.
+std::string repeated(const std::string& text, int count) {
+    std::string all;
+    for (int i = 0; i < count; i++) {
+        all += text;
+    }
+    return all;
+}
+
+// Chains of 150,000 terms on one line, and a chain of 30,000 terms at each of 200 nested calls,
+// on the 8 MB stack of a usual main thread: evaluation recursed once per operator of a chain and
+// crashed here; now each gives its value.
+TEST(Embedding, LongChainsOnAnEightMegabyteStack) {
+    struct ChainCase {
+        const char* name;    // the program's file
+        std::string body;    // its lines after the app header
+        const char* printed; // its output
+    };
+    const ChainCase cases[] = {
+        {"sum.nuv", "    x = 1" + repeated("+1", 149999) + "\n    print x\n", "0:150000\n"},
+        {"logic.nuv",
+         "    y = true\n    print y" + repeated(" and y", 149999) + repeated(" or y", 10) + "\n",
+         "0:true\n"},
+        {"index.nuv",
+         "    l = [7]\n    l[0] = l\n    print len(l" + repeated("[0]", 150000) + ")\n", "0:1\n"},
+        {"calls.nuv",
+         "    init f(n):\n        if n == 0:\n            return 0\n        return f(n - 1)" +
+             repeated("+1", 30000) + "\n    print f(199)\n",
+         "0:5970000\n"},
+    };
+    for (const ChainCase& c : cases) {
+        std::string stem = std::string(c.name).substr(0, std::strlen(c.name) - 4);
+        std::string path = write_program(c.name, "app " + stem + ":\n" + c.body);
+        RunRecord record = run_with_stack(path, 8u << 20);
+        EXPECT_EQ(record.result, 0) << c.name;
+        EXPECT_EQ(lines_of(record), c.printed) << c.name;
+        EXPECT_EQ(heap_live_blocks(), 0) << c.name;
+    }
+}
+
 TEST(Embedding, EveryWayARunEndsReleasesEverything) {
     write_program("phases.nuv", "module phases:\n    if state == none:\n        exit\n");
     const char* programs[] = {

@@ -3,6 +3,7 @@
 // arguments has no argument array, a text constant keeps the tokenizer's own text).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -57,9 +58,12 @@ std::string items_text(Node* const* items, int32_t count) {
 
 // Prefix form: constants and plain names as written, everything else "(kind children...)".
 // A call whose argument array is missing prints "(call f)"; an empty but allocated one adds
-// " []" so the two can be told apart.
+// " []" so the two can be told apart. Fold points are left out: they change no shape (see
+// FoldPoints).
 std::string tree_text(const Node* node) {
     switch (node->kind) {
+    case EX_FOLD:
+        return tree_text(node->operand);
     case EX_CONST:
         return constant_text(node->constant);
     case EX_VARIABLE:
@@ -170,6 +174,97 @@ const ShapeCase shape_cases[] = {
 TEST(ParseExpression, TreeShapes) {
     for (const ShapeCase& shape : shape_cases) {
         EXPECT_EQ(parse_line(shape.line), shape.expected) << "for: " << shape.line;
+    }
+}
+
+// Checks the links at and under node (records.h, is_link): a link that is the left operand of
+// another, past a fold point, has it as its parent, and no link stands more than FOLD_HEIGHT
+// links above a fold point or a node that is no link. Returns the links that node stands above
+// such a node, and counts the fold points in *folds.
+int32_t check_links(const Node* node, int32_t* folds) {
+    if (node->kind == EX_FOLD) {
+        *folds += 1;
+        EXPECT_TRUE(is_link(node->operand->kind));
+        check_links(node->operand, folds);
+        return 0;
+    }
+    if (node->kind == EX_NEG || node->kind == EX_NOT) {
+        check_links(node->operand, folds);
+    }
+    for (int32_t i = 0; node->kind == EX_LIST && i < node->item_count; i++) {
+        check_links(node->items[i], folds);
+    }
+    for (int32_t i = 0; node->kind == EX_NAME && i < node->arg_count; i++) {
+        check_links(node->args[i], folds);
+    }
+    if (!is_link(node->kind)) {
+        return 0;
+    }
+    const Node* left = node->left->kind == EX_FOLD ? node->left->operand : node->left;
+    if (is_link(left->kind)) {
+        EXPECT_EQ(left->parent, node);
+    }
+    int32_t height = 1 + std::max(check_links(node->left, folds), check_links(node->right, folds));
+    EXPECT_LE(height, FOLD_HEIGHT);
+    EXPECT_EQ(height, node->height);
+    return height;
+}
+
+// text repeated count times.
+std::string repeated(const std::string& text, int32_t count) {
+    std::string all;
+    for (int32_t i = 0; i < count; i++) {
+        all += text;
+    }
+    return all;
+}
+
+struct FoldCase {
+    std::string line;     // the expression's source
+    std::string expected; // its tree, fold points left out
+    int32_t folds;        // fold points expected
+};
+
+// Long chains down the left, right operands nested in parentheses, and both mixed, across the
+// precedence levels: the same trees as ever, with fold points that keep each stretch of links
+// that evaluation recurses through short.
+TEST(ParseExpression, FoldPoints) {
+    const FoldCase cases[] = {
+        {"1" + repeated(" + 1", 15), "(+ " + repeated("(+ ", 14) + "1 1)" + repeated(" 1)", 14), 0},
+        {"1" + repeated(" + 1", 16), repeated("(+ ", 16) + "1 1)" + repeated(" 1)", 15), 0},
+        {"1" + repeated(" + 1", 17), repeated("(+ ", 17) + "1 1)" + repeated(" 1)", 16), 1},
+        {"1" + repeated(" - 1", 1000), repeated("(- ", 1000) + "1 1)" + repeated(" 1)", 999), 62},
+        {"x" + repeated("[0]", 40), repeated("(index ", 40) + "x 0)" + repeated(" 0)", 39), 2},
+        {"a" + repeated(" and a", 40), repeated("(and ", 40) + "a a)" + repeated(" a)", 39), 2},
+        {"a" + repeated(" or a", 40), repeated("(or ", 40) + "a a)" + repeated(" a)", 39), 2},
+        {repeated("1 + (", 40) + "1" + repeated(")", 40),
+         repeated("(+ 1 ", 40) + "1" + repeated(")", 40), 2},
+        {repeated("(", 20) + "1" + repeated(" * 2)", 20),
+         repeated("(* ", 20) + "1 2)" + repeated(" 2)", 19), 1},
+        {"a" + repeated(" or b and c < d + e * f[g]", 30),
+         repeated("(or ", 30) + "a (and b (< c (+ d (* e (index f g))))))" +
+             repeated(" (and b (< c (+ d (* e (index f g))))))", 29),
+         2},
+        {"-(" + repeated("1 + ", 20) + "1) == [1 + 2" + repeated(" + 3", 20) + "]",
+         "(== (neg " + repeated("(+ ", 20) + "1 1)" + repeated(" 1)", 19) + ") [ " +
+             repeated("(+ ", 21) + "1 2)" + repeated(" 3)", 20) + " ])",
+         2},
+    };
+    for (const FoldCase& fold : cases) {
+        begin_run_state(nullptr, nullptr);
+        try {
+            InterpState.parsing_unit = arena_new<Unit>();
+            InterpState.parsing_unit->name = intern_name("t", 1);
+            tokenize_line(fold.line.c_str());
+            const Node* root = parse_expression();
+            EXPECT_EQ(tree_text(root), fold.expected) << "for: " << fold.line;
+            int32_t folds = 0;
+            check_links(root, &folds);
+            EXPECT_EQ(folds, fold.folds) << "for: " << fold.line;
+        } catch (const Unwind&) {
+            ADD_FAILURE() << InterpState.error_text << " for: " << fold.line;
+        }
+        end_run_state();
     }
 }
 
