@@ -28,6 +28,12 @@ npm run --silent format:check
 npm run --silent lint
 
 ./build.sh
+# The examples' expected output comes from the native test runner, built here when no build of
+# the project's tests has made it yet (that needs g++ and libgtest-dev as well).
+if [ -z "${NUV_TEST_RUNNER:-}" ] && [ ! -x ../build/tests/nuv_test_runner ]; then
+  cmake -S .. -B ../build -DNUV_TESTS=ON >/dev/null
+  cmake --build ../build -j2 --target nuv_test_runner nuv_message_listings
+fi
 
 echo "== grammar tests"
 npm run --silent test:grammar
