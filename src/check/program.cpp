@@ -13,7 +13,6 @@
 #include "parse/unit_names.h"
 
 // Length of the ".nuv" ending that every loaded file name needs.
-constexpr size_t NUV_ENDING_LENGTH = 4;
 
 // First slot count of a unit's facts; it doubles whenever it would be more than half full.
 constexpr uint32_t FIRST_FACT_SLOTS = 16;
@@ -124,19 +123,6 @@ static CheckUnit* read_unit(CheckProgram* program, const char* path, int32_t is_
     return checked;
 }
 
-// The interned stem of a load name, as the load statement takes it: the file part (after the
-// last '/', '\\' or ':') without ".nuv". Raises "load needs a .nuv file name" when the whole name
-// does not end in ".nuv" or its file part is ".nuv" alone.
-static Name stem_of_load_name(const char* file) {
-    size_t length = std::strlen(file);
-    const char* part = display_name_of(file);
-    if (length - static_cast<size_t>(part - file) <= NUV_ENDING_LENGTH ||
-        std::memcmp(file + length - NUV_ENDING_LENGTH, ".nuv", NUV_ENDING_LENGTH) != 0) {
-        raise_error(MSG_LOAD_NEEDS_NUV_FILE);
-    }
-    return intern_name(part, static_cast<int32_t>(stem_length(part)));
-}
-
 // True when one of the unit's own statements before the load line assigns name: whenever the
 // load line runs, that assignment has run before it.
 static bool assigned_before(const CheckUnit* unit, const Node* load, Name name) {
@@ -189,7 +175,7 @@ static void read_load_name(CheckProgram* program, CheckUnit* unit, const Node* l
                            const char* file) {
     InterpState.cur_file = unit->unit->display_name;
     InterpState.cur_line = load->line;
-    Name stem = stem_of_load_name(file);
+    Name stem = load_name_stem(file);
     if (find_loaded(unit, stem) != nullptr) {
         return;
     }

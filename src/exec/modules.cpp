@@ -14,24 +14,10 @@
 #include "parse/loader.h"
 
 // Length of the ".nuv" ending that every loaded file name needs.
-constexpr size_t NUV_ENDING_LENGTH = 4;
 
 static Name state_name; // the interned "state"; written anew at every run's start
 
 void intern_state_name() { state_name = intern_name("state", 5); }
-
-// The interned stem of a load name: its file part (what follows the last '/', '\\' or ':', the
-// same part from which the loader takes the module's name) without ".nuv". Raises "load needs a
-// .nuv file name" when the whole name does not end in ".nuv" or its file part is ".nuv" alone.
-static Name stem_of_load_name(const char* file) {
-    size_t length = std::strlen(file);
-    const char* part = display_name_of(file);
-    if (length - static_cast<size_t>(part - file) <= NUV_ENDING_LENGTH ||
-        std::memcmp(file + length - NUV_ENDING_LENGTH, ".nuv", NUV_ENDING_LENGTH) != 0) {
-        raise_error(MSG_LOAD_NEEDS_NUV_FILE);
-    }
-    return intern_name(part, static_cast<int32_t>(stem_length(part)));
-}
 
 // A module may not take a name that the loading unit already uses: its own, an init's (nested
 // ones included) or a variable's (state included).
@@ -59,7 +45,7 @@ static Unit* read_module(Unit* unit, const char* file) {
 // list before its start phase, so a module that loads its loader back finds it there and a load
 // cycle ends.
 static void load_one(Unit* unit, const char* file) {
-    Name stem = stem_of_load_name(file);
+    Name stem = load_name_stem(file);
     if (find_loaded_module(unit, stem) != nullptr) {
         return;
     }

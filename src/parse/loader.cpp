@@ -130,3 +130,17 @@ Unit* load_unit(const char* path, int32_t is_app) {
     InterpState.parsing_init = saved_init;
     return unit;
 }
+
+// The stem of a load name: its file part (what follows the last '/', '\\' or ':', the
+// same part from which the loader takes the module's name) without ".nuv". Raises "load needs a
+// .nuv file name" when the whole name does not end in ".nuv" or its file part is ".nuv" alone.
+Name load_name_stem(const char* file) {
+    constexpr size_t NUV_ENDING_LENGTH = 4;
+    size_t length = std::strlen(file);
+    const char* part = display_name_of(file);
+    if (length - static_cast<size_t>(part - file) <= NUV_ENDING_LENGTH ||
+        std::memcmp(file + length - NUV_ENDING_LENGTH, ".nuv", NUV_ENDING_LENGTH) != 0) {
+        raise_error(MSG_LOAD_NEEDS_NUV_FILE);
+    }
+    return intern_name(part, static_cast<int32_t>(stem_length(part)));
+}

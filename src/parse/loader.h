@@ -10,3 +10,8 @@
 // Raises every error of reading, naming, the header and parsing. Leaves cur_file, cur_line,
 // parsing_unit and parsing_init as it found them.
 Unit* load_unit(const char* path, int32_t is_app);
+
+// The interned stem of a name on a load line: its file part (what follows the last '/', '\\' or
+// ':', the part from which the loader takes a module's name) without ".nuv". Raises "load needs
+// a .nuv file name" when the whole name does not end in ".nuv" or its file part is ".nuv" alone.
+Name load_name_stem(const char* file);
