@@ -107,7 +107,8 @@ def main():
             with open(path, "w", encoding="utf-8") as file:
                 file.write("\n".join([f"app {name}:", *body, *expectations]) + "\n")
             result = subprocess.run(command + [path], stdout=subprocess.PIPE,
-                                    stderr=subprocess.STDOUT, text=True, check=False)
+                                    stderr=subprocess.STDOUT, encoding="utf-8", errors="replace",
+                                    check=False)
             print(f"{name}: {'ok' if result.returncode == 0 else 'FAILED'}")
             if result.returncode != 0:
                 print(result.stdout)
