@@ -72,7 +72,12 @@ enum ExpressionKind : int32_t {
 inline bool is_link(int32_t kind) {
     return kind == EX_AND || kind == EX_OR || kind == EX_INDEX || (kind >= EX_ADD && kind <= EX_NE);
 }
-constexpr int32_t FOLD_HEIGHT = 16;
+// A build may lower it where the native stack is short and out of the guard's sight (the browser's
+// engine keeps the frames of WebAssembly calls on a stack of its own).
+#ifndef NUV_FOLD_HEIGHT
+#define NUV_FOLD_HEIGHT 16
+#endif
+constexpr int32_t FOLD_HEIGHT = NUV_FOLD_HEIGHT;
 
 struct Unit;
 struct InitDef;
