@@ -37,13 +37,8 @@ baseline=$here/baseline.txt
 missing=()
 command -v valgrind >/dev/null || missing+=(valgrind)
 command -v lua5.4 >/dev/null || missing+=(lua5.4)
-if ((${#missing[@]})); then
-  sudo=()
-  ((EUID == 0)) || sudo=(sudo)
-  echo "installing ${missing[*]}" >&2
-  "${sudo[@]}" apt-get update -qq >&2
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >&2
-fi
+source "$here/install_missing.sh"
+install_missing "${missing[@]}"
 
 # The compiler of the build, as CMake found it: "GNU 12.2.0".
 build_compiler() {

@@ -42,13 +42,8 @@ command -v hyperfine >/dev/null || missing+=(hyperfine)
 command -v lua5.4 >/dev/null || missing+=(lua5.4)
 command -v valgrind >/dev/null || missing+=(valgrind)
 [[ -x /usr/bin/time ]] || missing+=(time)
-if ((${#missing[@]})); then
-  sudo=()
-  ((EUID == 0)) || sudo=(sudo)
-  echo "installing ${missing[*]}" >&2
-  "${sudo[@]}" apt-get update -qq >&2
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >&2
-fi
+source "$here/install_missing.sh"
+install_missing "${missing[@]}"
 
 # The interpreter itself rather than a version manager's wrapper script, whose start-up would
 # count against Python; and no bytecode files left beside the programs.
